@@ -22,7 +22,7 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
         {C::SaveAs, "NSaveAs", nullptr, "Сохранить &как...", nullptr, "Ctrl+S", nullptr,
          R::WindowFree, [](TFrmMain& m) { m.saveAs(); }},
         {C::PrinterSetup, "NPrinterSetup", "BtnPrnSet", "&Настройка принтера...",
-         "Настройки принтера", nullptr, "printer", R::Always,
+         "Настройки принтера", nullptr, "configure", R::Always,
          [](TFrmMain& m) { m.showPrinterSetup(); }},
         {C::Print, "NPrint", "BtnPrn", "&Печать...", "Печать", "Ctrl+P", "document-print",
          R::Window, [](TFrmMain& m) { m.printDocument(); }},
@@ -80,7 +80,7 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
         {C::FontSmaller, "NDecFont", "BtnDecFont", "У&меньшить размер шрифта",
          "Уменьшить размер шрифта", "Ctrl+-", "zoom-out", R::Window,
          [](TFrmMain& m) { m.changeFontSize(-1); }},
-        {C::Setup, "NSetup", nullptr, "У&становки...", nullptr, nullptr, "configure", R::Always,
+        {C::Setup, "NSetup", nullptr, "У&становки...", nullptr, nullptr, nullptr, R::Always,
          [](TFrmMain& m) { m.showSetup(); }},
         // "Окна"; the entries of the window list follow in createActions.
         {C::NewWindow, "NNewWindow", nullptr, "&Новое окно", nullptr, "Ctrl+N", "window-new",
