@@ -94,15 +94,15 @@ public:
 
     // The property of a command's action that holds why it is disabled (localized).
     static constexpr const char* kDisabledReason = "disabledReason";
-    // The designed or localized hint of a tool button, and the tip shown last.
-    static constexpr const char* kHint = "hint";
-    static constexpr const char* kShownTip = "shownTip";
 
 protected:
     void AfterLocalize() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The designed or localized hint of a tool button, and the tip shown last.
+    static constexpr const char* kHint = "hint";
+    static constexpr const char* kShownTip = "shownTip";
     struct CommandContext;
     static const std::vector<CommandRow>& commandTable();
     void createActions();
