@@ -169,54 +169,28 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TFrmMain::createToolBar() {
     using C = Command;
-    const C sep = kSeparator;
     panel1_ = addToolBar(QStringLiteral("Panel1"));
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setMovable(false);
     panel1_->setIconSize(QSize(22, 22));
-    for (C item : {C::Back,
-                   C::Forward,
-                   sep,
-                   C::PreviousDocument,
-                   C::NextDocument,
-                   C::Synchronize,
-                   sep,
-                   C::Copy,
-                   sep,
-                   C::PrinterSetup,
-                   C::Print,
-                   sep,
-                   C::TreeLeft,
-                   C::TreeTop,
-                   C::TreeHidden,
-                   sep,
-                   C::FontLarger,
-                   C::FontSmaller,
-                   sep,
-                   C::GlobalSearch,
-                   C::PreviousFound,
-                   C::NextFound,
-                   sep,
-                   C::NewBookmark,
-                   C::PreviousBookmark,
-                   C::NextBookmark,
-                   sep,
-                   C::ClearResults,
-                   sep,
-                   C::Save,
-                   C::Link,
-                   C::DocumentBookmarks,
-                   sep,
-                   C::ChangeFont,
-                   C::AlignLeft,
-                   C::AlignCentre,
-                   C::AlignRight,
-                   C::Justify,
-                   sep,
-                   C::Word,
-                   C::AddToWord,
-                   C::Excel})
-        addEntry(*panel1_, item);
+    const std::initializer_list<std::initializer_list<Command>> groups = {
+        {C::Back, C::Forward},
+        {C::PreviousDocument, C::NextDocument, C::Synchronize},
+        {C::Copy},
+        {C::PrinterSetup, C::Print},
+        {C::TreeLeft, C::TreeTop, C::TreeHidden},
+        {C::FontLarger, C::FontSmaller},
+        {C::GlobalSearch, C::PreviousFound, C::NextFound},
+        {C::NewBookmark, C::PreviousBookmark, C::NextBookmark},
+        {C::ClearResults},
+        {C::Save, C::Link, C::DocumentBookmarks},
+        {C::ChangeFont, C::AlignLeft, C::AlignCentre, C::AlignRight, C::Justify},
+        {C::Word, C::AddToWord, C::Excel}};
+    for (const auto& group : groups) {
+        if (!panel1_->actions().isEmpty()) panel1_->addSeparator();
+        for (Command item : group)
+            panel1_->addAction(Action(item));
+    }
 }
 
 QWidget* TFrmMain::createTreePage(const char* pageName, const char* treeName, int index) {

@@ -1,5 +1,6 @@
 // UpdateCommands and the tree events of the main window: command states,
-// popup rules, expansion gate, stepping through trees, synchronising.
+// enabling rules and their reasons, expansion gate, stepping through trees,
+// synchronising.
 #include "MainWindow.h"
 
 #include "bases/Catalogue.h"
@@ -104,7 +105,7 @@ TFrmMain::CommandContext TFrmMain::commandContext() {
 
 namespace {
 
-// Null when `tree`'s selected node has a node before (or after) it in tree order.
+// Null when `selected` has a node before (or after) it in tree order.
 const char* stepReason(const TTreeNode* selected, bool next) {
     if (!selected) return "whyNoNode";
     const bool more = next ? selected->GetNext() != nullptr
@@ -181,7 +182,7 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
     case R::NewNode:
         return c.userNode ? nullptr : "whyNotHere";
     case R::CopyNode:
-        return !c.userNode ? "whyNotHere" : !isFree() ? "whyProtected" : nullptr;
+        return !c.userNode ? "whyNotHere" : !c.free ? "whyProtected" : nullptr;
     case R::PasteNode:
         return "whyNotHere"; // nothing is marked for copying in this build
     case R::Properties:
