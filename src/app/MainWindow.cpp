@@ -52,7 +52,6 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
         if (auto* view = sub ? qobject_cast<TFrmView*>(sub->widget()) : nullptr) view->Activated();
         UpdateCommands();
     });
-    hideNeverOffered();
     createSearch();
     Localize();
     resize(1000, 700);
@@ -70,6 +69,11 @@ TFrmMain::~TFrmMain() {
     models_.clear();
     catalogue_.reset();
     if (!AppSettings().TempDir.empty()) ClearFolder(AppSettings().TempDir);
+}
+
+QAction* TFrmMain::Action(Command command) const {
+    const auto it = commands_.find(command);
+    return it == commands_.end() ? nullptr : it->second;
 }
 
 QAction* TFrmMain::Action(const QString& name) const {
@@ -101,27 +105,15 @@ void TFrmMain::gateExpansion() {
     }
 }
 
-void TFrmMain::hideNeverOffered() {
-    for (const char* name :
-         {"NCreateBase",  "NShorcut",    "NSaveWord",       "BtnSaveWord", "BtnPreview",
-          "NPreview",     "NAddDoc",     "NEditName",       "NFindFolder", "N1",
-          "N7",           "NDateChange", "NDocPasteBefore", "NNewTerm",    "NEditTerm",
-          "NExpAccount",  "NSprav",      "NCopyData",       "NPrintWord",  "NSetFont",
-          "NCorrectFont", "NChangePort", "NCDDate",         "NNetHelp",    "NRecreate",
-          "NArchiv",      "btnEdit"})
-        Action(QLatin1String(name))->setVisible(false);
-    Action(QStringLiteral("BtnExcel"))->setEnabled(false);
-    disconnect(Action(QStringLiteral("NArchiv")), nullptr, this, nullptr);
-    connect(Action(QStringLiteral("NArchiv")), &QAction::triggered, this,
-            [this] { loadArchive(activeTree_->Selected()); });
-}
-
 void TFrmMain::AfterLocalize() {
-    windows_.SetCaptions(
-        ToCp1251(Action(QStringLiteral("NNewWindow"))->text().remove(QLatin1Char('&'))),
-        ToCp1251(Action(QStringLiteral("NWin9"))->text()));
-    markNotReady();
+    windows_.SetCaptions(ToCp1251(Action(Command::NewWindow)->text().remove(QLatin1Char('&'))),
+                         ToCp1251(Action(QStringLiteral("NWin9"))->text()));
+    // A tip the language file replaced is the button's new hint.
+    for (const auto& [command, action] : commands_)
+        if (!action->property(kHint).isNull() && action->toolTip() != action->property(kShownTip))
+            action->setProperty(kHint, action->toolTip());
     applyWindowMenu();
+    UpdateCommands();
 }
 
 TFrmView* TFrmMain::ActiveView() const {
@@ -162,9 +154,7 @@ void TFrmMain::NavigateActive(const std::string& address) {
 }
 
 void TFrmMain::SetExcelEnabled(bool enabled) {
-    Action(QStringLiteral("BtnExcel"))
-        ->setEnabled(enabled && !Action(QStringLiteral("BtnExcel"))->property("notReady").toBool());
-    Action(QStringLiteral("NExcel"))->setEnabled(Action(QStringLiteral("BtnExcel"))->isEnabled());
+    excelSource_ = enabled;
 }
 
 void TFrmMain::WindowActivated(TFrmView& view) {

@@ -1,9 +1,10 @@
 // TFrmMain: the main window. It holds the four tree tabs, the tool bar, the
-// menus, the status bar and the document windows, dispatches every command
-// by its Tag (DoClick) and recomputes the enabled state of all commands
+// menus, the status bar and the document windows, runs every command of its
+// command table (Commands.h) and recomputes the enabled state of all commands
 // (UpdateCommands) after each command, selection, tab or window change.
 #pragma once
 
+#include "Commands.h"
 #include "WindowList.h"
 #include "gui/NForm.h"
 #include "gui/NodeIcons.h"
@@ -40,12 +41,14 @@ public:
     explicit TFrmMain(IShellPrompts& prompts, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
+    // Runs a command as its menu item or tool button would, then UpdateCommands.
+    void Run(Command command);
+    // Runs the command with that Tag; an unknown Tag shows "errCmd".
     void DoClick(int tag);
-    // The popup's editing commands (user content, bookmarks, search results).
-    void NNewDocClick(int tag);
     void UpdateCommands() override;
 
-    // A command component (menu item or tool button) by its name; null when unknown.
+    QAction* Action(Command command) const;
+    // The action behind a component (menu item or tool button) name; null when unknown.
     QAction* Action(const QString& name) const;
     QMenu* PopupMenu() const { return popup_; }
     TTreeView* TreeBase() const { return trees_[0]; }
@@ -89,26 +92,31 @@ public:
     void WindowClosed(TFrmView& view) override;
     bool AskSaveChanges() override;
 
+    // The property of a command's action that holds why it is disabled (localized).
+    static constexpr const char* kDisabledReason = "disabledReason";
+
 protected:
     void AfterLocalize() override;
-
-public:
-    // One command component: its name, designed caption (the hint of tool
-    // buttons), Tag, shortcut and tool-bar glyph.
-    struct CommandSpec;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The designed or localized hint of a tool button, and the tip shown last.
+    static constexpr const char* kHint = "hint";
+    static constexpr const char* kShownTip = "shownTip";
+    struct CommandContext;
+    static const std::vector<CommandRow>& commandTable();
     void createActions();
-    QAction* makeAction(const CommandSpec& spec);
+    QAction* makeAction(const CommandRow& row);
+    void createWindowListActions();
     void createMenus();
     void createToolBar();
     void createTrees();
     QWidget* createTreePage(const char* pageName, const char* treeName, int index);
     void connectTree(TTreeView* tree);
     void gateExpansion();
-    void hideNeverOffered();
-    void markNotReady();
-    void addMenu(const char* name, const QString& title, std::initializer_list<const char*> items);
+    QMenu* addMenu(const char* name, const QString& title, std::initializer_list<Command> items);
+    void addEntry(QWidget& to, Command item);
+    void showDisabledReasons(QMenu* menu);
 
     // Commands
     void closeWindow();
@@ -124,9 +132,8 @@ private:
     void showSearchResults();
     void changeFontSize(int delta);
     void showSetup();
-    void arrange(int tag);
     void stepBack(bool back);
-    void placeTreePane(int tag);
+    void placeTreePane(Command placement);
     void clearSearchResults();
     void openSelected(bool newWindow);
     void showAbout();
@@ -136,6 +143,7 @@ private:
     void changeFont();
     void alignSelection(int alignment);
     void showFolderInfo();
+    void deleteNode();
     void notReady();
     void loadArchive(TTreeNode* node);
     void switchToWindow(int index);
@@ -147,8 +155,11 @@ private:
     void deleteQueryNode();
 
     // Command states
-    void enable(const char* name, bool enabled);
-    void updatePopup();
+    CommandContext commandContext();
+    // Null when the rule lets the command run now; otherwise the language-file key of the reason.
+    const char* whyDisabled(CommandRule rule, const CommandContext& context);
+    void applyState(QAction* action, const char* reason);
+    void updateRestoreBookmarks();
     void applyWindowMenu();
 
     // Tree events
@@ -173,9 +184,11 @@ private:
     QToolBar* panel1_ = nullptr;
     QMenu* popup_ = nullptr;
     QMenu* windowMenu_ = nullptr;
-    std::map<QString, QAction*> actions_;
+    std::map<Command, QAction*> commands_;
+    std::map<QString, QAction*> actions_; // by every component name, window list included
     TWindowList windows_;
     bool expandAllowed_ = false;
+    bool excelSource_ = false;
     TTreeNode* copyMark_ = nullptr;
     QString lastFind_;
     bool lastFindMatchCase_ = false;

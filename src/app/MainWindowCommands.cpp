@@ -32,199 +32,39 @@
 #include <QSplitter>
 #include <QTabWidget>
 
+#include <algorithm>
+
 namespace kvelo {
-namespace {
-
-// Commands whose subsystems are not part of this build yet.
-bool isNotReady(int tag) {
-    switch (tag) {
-    case 23:
-    case 52:
-    case 53:
-    case 54:
-    case 80:
-    case 201:
-    case 202:
-    case 405:
-    case 410:
-    case 411:
-    case 412:
-    case 413:
-    case 414:
-    case 415:
-    case 422:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-void TFrmMain::markNotReady() {
-    const QString note = LoadStr("notReady");
-    for (auto& [name, action] : actions_) {
-        const bool editing =
-            name == QLatin1String("NNewDoc") || name == QLatin1String("NEditDoc") ||
-            name == QLatin1String("NDelDoc") || name == QLatin1String("NNewFolder") ||
-            name == QLatin1String("NDocCopy") || name == QLatin1String("NDocPaste") ||
-            name == QLatin1String("NRenBook") || name == QLatin1String("NDelBook");
-        if (!editing && !isNotReady(action->property("Tag").toInt())) continue;
-        action->setProperty("notReady", true);
-        action->setEnabled(false);
-        const QString tip = action->toolTip();
-        if (!tip.endsWith(note)) action->setToolTip(tip + QStringLiteral(" — ") + note);
-        if (!action->statusTip().endsWith(note))
-            action->setStatusTip(action->statusTip().isEmpty()
-                                     ? note
-                                     : action->statusTip() + QStringLiteral(" — ") + note);
-    }
-}
 
 void TFrmMain::notReady() {
     prompts_.ShowMessage("notReady", MessageIcon::Information);
 }
 
-void TFrmMain::DoClick(int tag) {
-    bool update = true;
-    switch (tag) {
-    case 1:
-        closeWindow();
-        break;
-    case 2:
-        closeAllWindows();
-        break;
-    case 3:
-        saveAs();
-        break;
-    case 4:
-        showPrinterSetup();
-        break;
-    case 5:
-        printDocument();
-        break;
-    case 6:
-        selectAll();
-        break;
-    case 7:
-        deselect();
-        break;
-    case 8:
-        CopyToClipboard();
-        break;
-    case 9:
-        findLocal(false);
-        break;
-    case 10:
-        findLocal(true);
-        break;
-    case 11:
-        showFind();
-        break;
-    case 12:
-        showSearchResults();
-        break;
-    case 13:
-        StepTree(TreeQuery(), true);
-        break;
-    case 14:
-        StepTree(TreeQuery(), false);
-        break;
-    case 15:
-        changeFontSize(+1);
-        break;
-    case 16:
-        changeFontSize(-1);
-        break;
-    case 17:
-        showSetup();
-        break;
-    case 19:
-        NewWindow();
-        break;
-    case 20:
-    case 21:
-    case 22:
-        arrange(tag);
-        break;
-    case 24:
-        StepTree(TreeBook(), false);
-        break;
-    case 25:
-        StepTree(TreeBook(), true);
-        break;
-    case 26:
-        stepBack(true);
-        break;
-    case 27:
-        stepBack(false);
-        break;
-    case 28:
-        StepTree(activeTree_, false);
-        break;
-    case 29:
-        StepTree(activeTree_, true);
-        break;
-    case 30:
-        Synchronize();
-        update = false;
-        break;
-    case 31:
-    case 32:
-    case 33:
-        placeTreePane(tag);
-        break;
-    case 34:
-        clearSearchResults();
-        break;
-    case 50:
-        openSelected(false);
-        break;
-    case 51:
-        openSelected(true);
-        break;
-    case 55:
-        showAbout();
-        break;
-    case 57:
-        showRenewDates();
-        break;
-    case 58:
-        showDocumentCount();
-        break;
-    case 59:
-        showContacts();
-        break;
-    case 200:
-        SaveDocument();
-        break;
-    case 324:
-        changeFont();
-        break;
-    case 325:
-    case 326:
-    case 327:
-    case 328:
-        alignSelection(tag - 325);
-        break;
-    case 400:
-        showFolderInfo();
-        break;
-    default:
-        if (isNotReady(tag))
-            notReady();
-        else
-            prompts_.ShowMessage("errCmd", MessageIcon::Warning);
+void TFrmMain::Run(Command command) {
+    const auto& rows = commandTable();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+                                  [command](const CommandRow& r) { return r.command == command; });
+    if (row == rows.end()) {
+        prompts_.ShowMessage("errCmd", MessageIcon::Warning);
+    } else if (!row->ready) {
+        notReady();
+    } else {
+        row->run(*this);
+        // A synchronize that found its node leaves the states as the selection set them.
+        if (command == Command::Synchronize) return;
     }
-    if (update) UpdateCommands();
+    UpdateCommands();
 }
 
-void TFrmMain::NNewDocClick(int tag) {
-    if (tag == 421)
+void TFrmMain::DoClick(int tag) {
+    Run(static_cast<Command>(tag));
+}
+
+void TFrmMain::deleteNode() {
+    if (activeTree_ == TreeQuery())
         deleteQueryNode();
     else
         notReady();
-    UpdateCommands();
 }
 
 void TFrmMain::closeWindow() {
@@ -311,18 +151,18 @@ void TFrmMain::CopyToClipboard() {
 }
 
 bool TFrmMain::CopyEnabled() {
-    return Action(QStringLiteral("NCopy"))->isEnabled();
+    return Action(Command::Copy)->isEnabled();
 }
 
 bool TFrmMain::PasteEnabled() {
-    return Action(QStringLiteral("NPaste"))->isEnabled();
+    return Action(Command::Paste)->isEnabled();
 }
 
 // The local search's dialog: the text and the match-case option.
 bool TFrmMain::askFindText() {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FindDialog"));
-    dialog.setWindowTitle(Action(QStringLiteral("NFind"))->text().remove(QLatin1Char('&')));
+    dialog.setWindowTitle(Action(Command::FindLocal)->text().remove(QLatin1Char('&')));
     auto* edit = new QLineEdit(lastFind_, &dialog);
     auto* matchCase = new QCheckBox(QStringLiteral("С учетом регистра"), &dialog);
     matchCase->setObjectName(QStringLiteral("CheckMatchCase"));
@@ -363,23 +203,16 @@ void TFrmMain::showSetup() {
     if (prompts_.Exec(dialog) == QDialog::Accepted) dialog.Apply();
 }
 
-void TFrmMain::arrange(int tag) {
-    if (tag == 20) mdiArea_->tileSubWindows();
-    if (tag == 21) mdiArea_->cascadeSubWindows();
-    // Minimized windows are laid out by the MDI area itself (tag 22).
-}
-
 void TFrmMain::stepBack(bool back) {
     TFrmView* view = ActiveView();
     if (view) view->HistoryGoTo(view->HistoryIndex() + (back ? 1 : -1));
 }
 
-void TFrmMain::placeTreePane(int tag) {
-    pageControl_->setVisible(tag != 33);
-    if (tag == 31) splitter_->setOrientation(Qt::Horizontal);
-    if (tag == 32) splitter_->setOrientation(Qt::Vertical);
-    const char* button = tag == 31 ? "SpeedButton9" : tag == 32 ? "SpeedButton10" : "SpeedButton11";
-    Action(QLatin1String(button))->setChecked(true);
+void TFrmMain::placeTreePane(Command placement) {
+    pageControl_->setVisible(placement != Command::TreeHidden);
+    if (placement == Command::TreeLeft) splitter_->setOrientation(Qt::Horizontal);
+    if (placement == Command::TreeTop) splitter_->setOrientation(Qt::Vertical);
+    Action(placement)->setChecked(true);
 }
 
 void TFrmMain::clearSearchResults() {

@@ -13,186 +13,184 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
-#include <QPainter>
+#include <QMouseEvent>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace kvelo {
 
-struct TFrmMain::CommandSpec {
-    const char* name;
-    const char* caption; // UTF-8
-    int tag;
-    const char* shortcut;
-    const char* glyph; // tool buttons: a short symbol drawn as the icon
-};
-
 namespace {
 
-// Tags handled by NNewDocClick rather than DoClick.
-bool isPopupEditing(const char* name) {
-    static const char* const names[] = {"NNewDoc",  "NEditDoc",  "NDelDoc",  "NNewFolder",
-                                        "NDocCopy", "NDocPaste", "NShorcut", "NDocPasteBefore",
-                                        "NRenBook", "NDelBook",  "NRecreate"};
-    for (const char* n : names)
-        if (qstrcmp(n, name) == 0) return true;
-    return false;
-}
+// Marks a separator in the lists of menu and tool bar entries.
+constexpr Command kSeparator = static_cast<Command>(-1);
 
-const TFrmMain::CommandSpec* commandTable(size_t& count);
-
-QIcon glyphIcon(const char* glyph) {
-    QPixmap pixmap(22, 22);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QFont font = QApplication::font();
-    font.setPixelSize(qstrlen(glyph) > 2 ? 10 : 15);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(QColor(0x1f, 0x4f, 0x8f));
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
-    return QIcon(pixmap);
+// Icons come from the desktop's icon theme by their freedesktop names, with
+// Breeze (which Debian packages, all SVG, so crisp at any scale) for the
+// names the desktop's theme lacks and as the theme where the desktop names none.
+void useIconThemes() {
+    QStringList paths = QIcon::themeSearchPaths();
+    for (const QString& dir :
+         QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                   QStandardPaths::LocateDirectory))
+        if (!paths.contains(dir)) paths.append(dir);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("breeze"));
 }
 
 } // namespace
 
-QAction* TFrmMain::makeAction(const CommandSpec& spec) {
-    auto* action = new QAction(QString::fromUtf8(spec.caption), this);
-    action->setObjectName(QLatin1String(spec.name));
-    action->setProperty("Tag", spec.tag);
-    if (spec.shortcut) action->setShortcut(QKeySequence(QLatin1String(spec.shortcut)));
-    if (spec.glyph) {
-        action->setIcon(glyphIcon(spec.glyph));
-        action->setToolTip(QString::fromUtf8(spec.caption));
-        action->setStatusTip(QString::fromUtf8(spec.caption));
+// Adds a command (or a separator) to a menu or tool bar.
+void TFrmMain::addEntry(QWidget& to, Command item) {
+    QAction* entry = item == kSeparator ? new QAction(&to) : Action(item);
+    if (item == kSeparator) entry->setSeparator(true);
+    to.addAction(entry);
+}
+
+// The action's object name is the menu item's component name (or the tool
+// button's); the button's name is its second name, for the language files.
+QAction* TFrmMain::makeAction(const CommandRow& row) {
+    auto* action = new QAction(QString::fromUtf8(row.caption), this);
+    action->setObjectName(QLatin1String(row.menuName ? row.menuName : row.buttonName));
+    if (row.menuName && row.buttonName)
+        action->setProperty(kSecondComponentName, QLatin1String(row.buttonName));
+    if (row.shortcuts)
+        action->setShortcuts(QKeySequence::listFromString(QLatin1String(row.shortcuts)));
+    if (row.icon) action->setIcon(QIcon::fromTheme(QLatin1String(row.icon)));
+    if (row.buttonName) {
+        const QString hint = QString::fromUtf8(row.hint ? row.hint : row.caption);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        action->setProperty(kHint, hint);
     }
-    const bool editing = isPopupEditing(spec.name);
-    const int tag = spec.tag;
-    connect(action, &QAction::triggered, this, [this, editing, action] {
-        const int t = action->property("Tag").toInt();
-        editing ? NNewDocClick(t) : DoClick(t);
-    });
-    Q_UNUSED(tag);
-    actions_[action->objectName()] = action;
+    const Command command = row.command;
+    connect(action, &QAction::triggered, this, [this, command] { Run(command); });
+    commands_[command] = action;
+    for (const char* name : {row.menuName, row.buttonName})
+        if (name) actions_[QLatin1String(name)] = action;
     return action;
 }
 
 void TFrmMain::createActions() {
-    size_t count = 0;
-    const CommandSpec* table = commandTable(count);
-    for (size_t i = 0; i < count; ++i)
-        makeAction(table[i]);
-    Action(QStringLiteral("NExit"))->disconnect(this);
-    connect(Action(QStringLiteral("NExit")), &QAction::triggered, this, &QWidget::close);
-    for (int i = 0; i < TWindowList::MenuItems; ++i) {
-        QAction* win = Action(QStringLiteral("NWin%1").arg(i));
-        win->setCheckable(true);
-        win->setVisible(false);
-        win->disconnect(this);
-        connect(win, &QAction::triggered, this, [this, i] {
-            i < TWindowList::OwnItems ? switchToWindow(i) : showOtherWindows();
-            applyWindowMenu();
-        });
-    }
+    useIconThemes();
+    for (const CommandRow& row : commandTable())
+        makeAction(row);
+    createWindowListActions();
     auto* panes = new QActionGroup(this);
-    for (const char* name : {"SpeedButton9", "SpeedButton10", "SpeedButton11"}) {
-        Action(QLatin1String(name))->setCheckable(true);
-        panes->addAction(Action(QLatin1String(name)));
+    for (Command pane : {Command::TreeLeft, Command::TreeTop, Command::TreeHidden}) {
+        Action(pane)->setCheckable(true);
+        panes->addAction(Action(pane));
     }
-    Action(QStringLiteral("SpeedButton9"))->setChecked(true);
+    Action(Command::TreeLeft)->setChecked(true);
 }
 
-void TFrmMain::addMenu(const char* name, const QString& title,
-                       std::initializer_list<const char*> items) {
+// "NWin0" to "NWin8" name the first nine document windows, "NWin9" lists them all.
+void TFrmMain::createWindowListActions() {
+    for (int i = 0; i < TWindowList::MenuItems; ++i) {
+        const bool others = i == TWindowList::OwnItems;
+        auto* win = new QAction(
+            others ? QStringLiteral("Другие окна") : QStringLiteral("Новое окно"), this);
+        win->setObjectName(QStringLiteral("NWin%1").arg(i));
+        win->setCheckable(true);
+        win->setVisible(false);
+        connect(win, &QAction::triggered, this, [this, i, others] {
+            others ? showOtherWindows() : switchToWindow(i);
+            applyWindowMenu();
+        });
+        actions_[win->objectName()] = win;
+    }
+}
+
+QMenu* TFrmMain::addMenu(const char* name, const QString& title,
+                         std::initializer_list<Command> items) {
     QMenu* menu = menuBar()->addMenu(title);
     menu->setObjectName(QLatin1String(name));
-    for (const char* item : items) {
-        if (qstrcmp(item, "-") == 0)
-            menu->addSeparator();
-        else
-            menu->addAction(Action(QLatin1String(item)));
-    }
-    if (qstrcmp(name, "NWindows") == 0) windowMenu_ = menu;
+    for (Command item : items)
+        addEntry(*menu, item);
+    showDisabledReasons(menu);
+    return menu;
 }
 
 void TFrmMain::createMenus() {
+    using C = Command;
+    const C sep = kSeparator;
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     addMenu("NFile", QStringLiteral("&Файл"),
-            {"NClose", "NCloseAll", "-", "NSaveAs", "NSaveWord", "-", "NCreateBase", "-",
-             "NPrinterSetup", "NPrint", "-", "NFindFolder", "N1", "NCopyData", "-", "NExit"});
-    addMenu("NEditMenu", QStringLiteral("&Редактировать"),
-            {"NSelectAll", "NDeselect", "-", "NCopy", "NWord", "NAdd", "NExcel", "NPreview",
-             "NPrintWord", "-", "NPaste"});
+            {C::Close, C::CloseAll, sep, C::SaveAs, sep, C::PrinterSetup, C::Print, sep, C::Exit});
+    addMenu(
+        "NEditMenu", QStringLiteral("&Редактировать"),
+        {C::SelectAll, C::Deselect, sep, C::Copy, C::Word, C::AddToWord, C::Excel, sep, C::Paste});
     addMenu("NSearchMenu", QStringLiteral("&Поиск"),
-            {"NFind", "NNextFind", "-", "NQuery", "NQueryRes", "NNextQuery", "NPrevQuery", "-",
-             "NDelQuery"});
+            {C::FindLocal, C::FindNext, sep, C::GlobalSearch, C::ShowResults, C::NextFound,
+             C::PreviousFound, sep, C::ClearResults});
     addMenu("NBookMenu", QStringLiteral("&Закладки"),
-            {"NNewBook", "NPrevBook", "NNextBook", "-", "NRenBook", "NDelBook"});
+            {C::NewBookmark, C::PreviousBookmark, C::NextBookmark, sep, C::RenameBookmark,
+             C::DeleteBookmark});
     addMenu("NSetupMenu", QStringLiteral("&Настройки"),
-            {"NIncFont", "NDecFont", "-", "NSetup", "NSetFont", "N7", "NCorrectFont", "NChangePort",
-             "NCDDate"});
-    addMenu("NWindows", QStringLiteral("&Окна"),
-            {"NNewWindow", "-", "NTile", "NCascade", "NOrange", "-", "NWin0", "NWin1", "NWin2",
-             "NWin3", "NWin4", "NWin5", "NWin6", "NWin7", "NWin8", "NWin9"});
+            {C::FontLarger, C::FontSmaller, sep, C::Setup});
+    windowMenu_ = addMenu("NWindows", QStringLiteral("&Окна"),
+                          {C::NewWindow, sep, C::Tile, C::Cascade, C::ArrangeIcons, sep});
+    for (int i = 0; i < TWindowList::MenuItems; ++i)
+        windowMenu_->addAction(Action(QStringLiteral("NWin%1").arg(i)));
     addMenu("NHelpMenu", QStringLiteral("По&мощь"),
-            {"NContext", "NNetHelp", "-", "NRenew", "NBaseCount", "-", "NAbout", "NContacts"});
+            {C::Contents, sep, C::RenewDates, C::DocumentCount, sep, C::About, C::Contacts});
 
     popup_ = new QMenu(this);
     popup_->setObjectName(QStringLiteral("PopupMenu"));
-    for (const char* item :
-         {"NRecreate", "NOpen",           "NOpenNew", "-",         "NDocCopy",  "NDocPaste",
-          "NShorcut",  "NDocPasteBefore", "-",        "NArchiv",   "-",         "NNewFolder",
-          "NNewDoc",   "NEditDoc",        "NNewTerm", "NEditTerm", "NAddDoc",   "NEditName",
-          "NDelDoc",   "NExpAccount",     "NSprav",   "-",         "NProperty", "NDateChange"}) {
-        if (qstrcmp(item, "-") == 0)
-            popup_->addSeparator();
-        else
-            popup_->addAction(Action(QLatin1String(item)));
-    }
-    auto* term = new QMenu(this);
-    term->addAction(Action(QStringLiteral("NTermDef")));
-    term->addAction(Action(QStringLiteral("NTermInfo")));
-    Action(QStringLiteral("NNewTerm"))->setMenu(term);
+    for (C item : {C::RestoreBookmarks, C::Open, C::OpenNew, sep, C::CopyNode, C::PasteNode, sep,
+                   C::NewFolder, C::NewDocument, C::EditNode, C::DeleteNode, sep, C::Properties})
+        addEntry(*popup_, item);
+    showDisabledReasons(popup_);
     connect(popup_, &QMenu::aboutToShow, this, &TFrmMain::UpdateCommands);
 }
 
+// A disabled menu item says in the status bar why it is disabled.
+void TFrmMain::showDisabledReasons(QMenu* menu) {
+    menu->installEventFilter(this);
+}
+
+bool TFrmMain::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (!menu || event->type() != QEvent::MouseMove)
+        return QMainWindow::eventFilter(watched, event);
+    const QAction* action = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    // Queued: the menu's own handling of the move clears the status bar for disabled items.
+    const QString text = !action               ? QString()
+                         : action->isEnabled() ? action->statusTip()
+                                               : action->property(kDisabledReason).toString();
+    QMetaObject::invokeMethod(
+        this, [this, text] { statusBar()->showMessage(text); }, Qt::QueuedConnection);
+    return false;
+}
+
 void TFrmMain::createToolBar() {
+    using C = Command;
     panel1_ = addToolBar(QStringLiteral("Panel1"));
     panel1_->setObjectName(QStringLiteral("Panel1"));
     panel1_->setMovable(false);
     panel1_->setIconSize(QSize(22, 22));
-    const std::initializer_list<std::initializer_list<const char*>> groups = {
-        {"BtnBack", "BtnFwd"},
-        {"BtnPrev", "BtnNext", "BtnSynh"},
-        {"BtnCopy"},
-        {"BtnPrnSet", "BtnPrn"},
-        {"SpeedButton9", "SpeedButton10", "SpeedButton11"},
-        {"BtnIncFont", "BtnDecFont"},
-        {"BtnQuery", "BtnPrevQ", "BtnNextQ"},
-        {"BtnBook", "BtnPrevB", "BtnNextB"},
-        {"BtnDelQ"},
-        {"BtnSave", "BtnURL", "BtnDocBook"},
-        {"BtnFont", "BtnLJust", "BtnCJust", "BtnRJust", "BtnJJust"},
-        {"BtnWord", "BtnAdd", "BtnPreview", "BtnSaveWord", "BtnExcel", "btnEdit"}};
-    bool first = true;
+    const std::initializer_list<std::initializer_list<Command>> groups = {
+        {C::Back, C::Forward},
+        {C::PreviousDocument, C::NextDocument, C::Synchronize},
+        {C::Copy},
+        {C::PrinterSetup, C::Print},
+        {C::TreeLeft, C::TreeTop, C::TreeHidden},
+        {C::FontLarger, C::FontSmaller},
+        {C::GlobalSearch, C::PreviousFound, C::NextFound},
+        {C::NewBookmark, C::PreviousBookmark, C::NextBookmark},
+        {C::ClearResults},
+        {C::Save, C::Link, C::DocumentBookmarks},
+        {C::ChangeFont, C::AlignLeft, C::AlignCentre, C::AlignRight, C::Justify},
+        {C::Word, C::AddToWord, C::Excel}};
     for (const auto& group : groups) {
-        if (!first) panel1_->addSeparator();
-        first = false;
-        for (const char* name : group)
-            panel1_->addAction(Action(QLatin1String(name)));
+        if (!panel1_->actions().isEmpty()) panel1_->addSeparator();
+        for (Command item : group)
+            panel1_->addAction(Action(item));
     }
-    const QStyle* style = QApplication::style();
-    Action(QStringLiteral("BtnBack"))->setIcon(style->standardIcon(QStyle::SP_ArrowBack));
-    Action(QStringLiteral("BtnFwd"))->setIcon(style->standardIcon(QStyle::SP_ArrowForward));
-    Action(QStringLiteral("BtnPrev"))->setIcon(style->standardIcon(QStyle::SP_ArrowUp));
-    Action(QStringLiteral("BtnNext"))->setIcon(style->standardIcon(QStyle::SP_ArrowDown));
-    Action(QStringLiteral("BtnSynh"))->setIcon(style->standardIcon(QStyle::SP_BrowserReload));
-    Action(QStringLiteral("BtnSave"))->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
 }
 
 QWidget* TFrmMain::createTreePage(const char* pageName, const char* treeName, int index) {
@@ -237,136 +235,5 @@ void TFrmMain::createTrees() {
     setCentralWidget(splitter_);
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
 }
-
-namespace {
-
-// Every command component of the main window. Captions of tool buttons are their hints.
-const TFrmMain::CommandSpec kCommands[] = {
-    {"NClose", "&Закрыть", 1, nullptr, nullptr},
-    {"NCloseAll", "Закрыть &все", 2, nullptr, nullptr},
-    {"NSaveAs", "Сохранить &как...", 3, "Ctrl+S", nullptr},
-    {"NSaveWord", "Сохранить в Word", 413, nullptr, nullptr},
-    {"NCreateBase", "Создать базу", 0, nullptr, nullptr},
-    {"NPrinterSetup", "&Настройка принтера...", 4, nullptr, nullptr},
-    {"NPrint", "&Печать...", 5, "Ctrl+P", nullptr},
-    {"NFindFolder", "Найти папку", 0, nullptr, nullptr},
-    {"N1", "", 0, nullptr, nullptr},
-    {"NCopyData", "Копировать данные", 0, nullptr, nullptr},
-    {"NExit", "В&ыход", 0, "Alt+F4", nullptr},
-    {"NSelectAll", "&Выделить все", 6, "Ctrl+A", nullptr},
-    {"NDeselect", "&Отменить выделение", 7, nullptr, nullptr},
-    {"NCopy", "&Копировать в буфер", 8, "Ctrl+Ins", nullptr},
-    {"NWord", "Открыть в &Word", 410, "Ctrl+W", nullptr},
-    {"NAdd", "&Добавить в Word", 411, nullptr, nullptr},
-    {"NExcel", "Открыть в &Excel", 415, nullptr, nullptr},
-    {"NPreview", "Предварительный просмотр", 412, nullptr, nullptr},
-    {"NPrintWord", "Печать из Word", 414, nullptr, nullptr},
-    {"NPaste", "Вст&авить документ из буфера обмена", 80, "Shift+Ins", nullptr},
-    {"NFind", "&Локальный поиск...", 9, "Ctrl+F", nullptr},
-    {"NNextFind", "&Продолжить поиск", 10, "F3", nullptr},
-    {"NQuery", "&Глобальный поиск...", 11, "Ctrl+G", nullptr},
-    {"NQueryRes", "&Результаты поиска", 12, nullptr, nullptr},
-    {"NNextQuery", "&Следующий найденный документ", 13, nullptr, nullptr},
-    {"NPrevQuery", "П&редыдущий найденный документ", 14, nullptr, nullptr},
-    {"NDelQuery", "&Очистить результаты поиска", 34, nullptr, nullptr},
-    {"NNewBook", "&Новая закладка", 23, nullptr, nullptr},
-    {"NPrevBook", "&Предыдущий документ", 24, nullptr, nullptr},
-    {"NNextBook", "&Следующий документ", 25, nullptr, nullptr},
-    {"NRenBook", "П&ереименовать", 52, nullptr, nullptr},
-    {"NDelBook", "&Удалить...", 53, nullptr, nullptr},
-    {"NIncFont", "&Увеличить размер шрифта", 15, "Ctrl++", nullptr},
-    {"NDecFont", "У&меньшить размер шрифта", 16, "Ctrl+-", nullptr},
-    {"NSetup", "У&становки...", 17, nullptr, nullptr},
-    {"NSetFont", "Шрифт...", 0, nullptr, nullptr},
-    {"N7", "", 0, nullptr, nullptr},
-    {"NCorrectFont", "Исправить шрифт заголовков", 405, nullptr, nullptr},
-    {"NChangePort", "Сменить порт", 0, nullptr, nullptr},
-    {"NCDDate", "Дата диска", 0, nullptr, nullptr},
-    {"NNewWindow", "&Новое окно", 19, "Ctrl+N", nullptr},
-    {"NTile", "&Мозаика", 20, nullptr, nullptr},
-    {"NCascade", "&Каскад", 21, nullptr, nullptr},
-    {"NOrange", "&Упорядочить значки", 22, nullptr, nullptr},
-    {"NWin0", "Новое окно", 0, nullptr, nullptr},
-    {"NWin1", "Новое окно", 1, nullptr, nullptr},
-    {"NWin2", "Новое окно", 2, nullptr, nullptr},
-    {"NWin3", "Новое окно", 3, nullptr, nullptr},
-    {"NWin4", "Новое окно", 4, nullptr, nullptr},
-    {"NWin5", "Новое окно", 5, nullptr, nullptr},
-    {"NWin6", "Новое окно", 6, nullptr, nullptr},
-    {"NWin7", "Новое окно", 7, nullptr, nullptr},
-    {"NWin8", "Новое окно", 8, nullptr, nullptr},
-    {"NWin9", "Другие окна", 9, nullptr, nullptr},
-    {"NContext", "&Содержание", 54, "F1", nullptr},
-    {"NNetHelp", "Помощь в сети", 0, nullptr, nullptr},
-    {"NRenew", "&Дата обновления", 57, nullptr, nullptr},
-    {"NBaseCount", "&Число документов", 58, nullptr, nullptr},
-    {"NAbout", "&О программе...", 55, nullptr, nullptr},
-    {"NContacts", "&Контактные телефоны", 59, nullptr, nullptr},
-    // Tree popup menu
-    {"NRecreate", "Восстановить", 422, nullptr, nullptr},
-    {"NOpen", "&Открыть", 50, nullptr, nullptr},
-    {"NOpenNew", "Открыть в &новом окне", 51, nullptr, nullptr},
-    {"NDocCopy", "&Копировать", 400, nullptr, nullptr},
-    {"NDocPaste", "&Вставить", 401, nullptr, nullptr},
-    {"NShorcut", "Создать &ярлык", 402, nullptr, nullptr},
-    {"NDocPasteBefore", "Вставить до", 403, nullptr, nullptr},
-    {"NArchiv", "Загрузить архив", 0, nullptr, nullptr},
-    {"NNewFolder", "Новая &папка...", 303, nullptr, nullptr},
-    {"NNewDoc", "Новый &документ...", 300, nullptr, nullptr},
-    {"NEditDoc", "&Изменить...", 301, nullptr, nullptr},
-    {"NNewTerm", "Новый термин", 0, nullptr, nullptr},
-    {"NTermDef", "Определение", 0, nullptr, nullptr},
-    {"NTermInfo", "Информация", 0, nullptr, nullptr},
-    {"NEditTerm", "Изменить термин", 0, nullptr, nullptr},
-    {"NAddDoc", "Дополнить...", 0, nullptr, nullptr},
-    {"NEditName", "Изменить название", 0, nullptr, nullptr},
-    {"NDelDoc", "&Удалить...", 302, nullptr, nullptr},
-    {"NExpAccount", "Форма отчетности", 0, nullptr, nullptr},
-    {"NSprav", "Справка", 0, nullptr, nullptr},
-    {"NProperty", "С&войства...", 400, nullptr, nullptr},
-    {"NDateChange", "Дата изменения", 0, nullptr, nullptr},
-    // Tool bar (captions are the hints)
-    {"BtnBack", "Назад", 26, "Alt+Left", "◀"},
-    {"BtnFwd", "Вперед", 27, "Alt+Right", "▶"},
-    {"BtnPrev", "Предыдущий документ", 28, "Ctrl+Up", "▲"},
-    {"BtnNext", "Следующий документ", 29, "Ctrl+Down", "▼"},
-    {"BtnSynh", "Синхронизация документа", 30, "Ctrl+L", "⇆"},
-    {"BtnCopy", "Копировать", 8, nullptr, "Cp"},
-    {"BtnPrnSet", "Настройки принтера", 4, nullptr, "⚙"},
-    {"BtnPrn", "Печать", 5, nullptr, "Pr"},
-    {"SpeedButton9", "Дерево слева", 31, nullptr, "◧"},
-    {"SpeedButton10", "Дерево сверху", 32, nullptr, "⬒"},
-    {"SpeedButton11", "Во весь экран", 33, nullptr, "□"},
-    {"BtnIncFont", "Увеличить размер шрифта", 15, nullptr, "A+"},
-    {"BtnDecFont", "Уменьшить размер шрифта", 16, nullptr, "A−"},
-    {"BtnQuery", "Глобальный поиск", 11, nullptr, "G?"},
-    {"BtnPrevQ", "Предыдущий найденный документ", 14, nullptr, "⇑"},
-    {"BtnNextQ", "Следующий найденный документ", 13, nullptr, "⇓"},
-    {"BtnBook", "Новая закладка", 23, nullptr, "B+"},
-    {"BtnPrevB", "Предыдущий документ", 24, nullptr, "↑"},
-    {"BtnNextB", "Следующий документ", 25, nullptr, "↓"},
-    {"BtnDelQ", "Очистить результаты поиска", 34, nullptr, "✕"},
-    {"BtnSave", "Запись", 200, nullptr, "S"},
-    {"BtnURL", "Ссылка", 201, nullptr, "@"},
-    {"BtnDocBook", "Закладка в документе", 202, nullptr, "#"},
-    {"BtnFont", "Изменить шрифт", 324, nullptr, "F"},
-    {"BtnLJust", "по левому краю", 325, nullptr, "L"},
-    {"BtnCJust", "по центру", 326, nullptr, "C"},
-    {"BtnRJust", "по правому краю", 327, nullptr, "R"},
-    {"BtnJJust", "по ширине", 328, nullptr, "J"},
-    {"BtnWord", "Открыть в Word", 410, nullptr, "W"},
-    {"BtnAdd", "Добавить в Word", 411, nullptr, "W+"},
-    {"BtnPreview", "Предварительный просмотр", 412, nullptr, "Wp"},
-    {"BtnSaveWord", "Сохранить в Word", 413, nullptr, "Ws"},
-    {"BtnExcel", "Открыть в Excel", 415, nullptr, "X"},
-    {"btnEdit", "Редактирование", 0, nullptr, "✎"},
-};
-
-const TFrmMain::CommandSpec* commandTable(size_t& count) {
-    count = sizeof kCommands / sizeof kCommands[0];
-    return kCommands;
-}
-
-} // namespace
 
 } // namespace kvelo

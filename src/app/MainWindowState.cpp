@@ -1,10 +1,12 @@
 // UpdateCommands and the tree events of the main window: command states,
-// popup rules, expansion gate, stepping through trees, synchronising.
+// enabling rules and their reasons, expansion gate, stepping through trees,
+// synchronising.
 #include "MainWindow.h"
 
 #include "bases/Catalogue.h"
 #include "bases/DocInfo.h"
 #include "bases/NodeKinds.h"
+#include "gui/QtText.h"
 #include "gui/TreeModel.h"
 #include "gui/TreeView.h"
 #include "settings/Settings.h"
@@ -38,11 +40,6 @@ bool hasOnlyPlaceholder(const TTreeNode* node) {
 
 } // namespace
 
-void TFrmMain::enable(const char* name, bool enabled) {
-    QAction* action = Action(QLatin1String(name));
-    action->setEnabled(enabled && !action->property("notReady").toBool());
-}
-
 bool TFrmMain::isFree() {
     TFrmView* view = ActiveView();
     if (!view) return true;
@@ -74,102 +71,156 @@ TTreeNode* TFrmMain::nodeBefore(TTreeNode* node) {
     return node->Parent();
 }
 
-void TFrmMain::UpdateCommands() {
-    TFrmView* view = ActiveView();
-    const bool w = view != nullptr;
-    const bool sel = w && view->DocViewer().GetSelLength() > 0;
-    const bool ed = w && view->Base() && view->Base()->CanEdit() && view->Tag() != 0;
-    const bool free = isFree();
-    for (const char* name :
-         {"NClose", "NCloseAll", "NPrint", "BtnPrn", "NSelectAll", "NFind", "NNextFind", "NIncFont",
-          "NDecFont", "BtnIncFont", "BtnDecFont", "NTile", "NCascade", "NOrange", "BtnSynh",
-          "BtnPreview", "BtnSaveWord", "NPreview", "NSaveWord"})
-        enable(name, w);
-    enable("NSaveAs", w && free);
-    const bool word = w && free && view->SourceType() != "xls";
-    for (const char* name : {"BtnWord", "BtnAdd", "NWord", "NAdd"})
-        enable(name, word);
-    enable("BtnBook", w && view->Tag() != 0);
-    enable("NNewBook", w && view->Tag() != 0);
-    enable("NDeselect", sel);
-    enable("NCopy", sel && free);
-    enable("BtnCopy", sel && free);
-    enable("NPaste", ed && clipboardHasRtf());
-    for (const char* name :
-         {"BtnFont", "BtnLJust", "BtnCJust", "BtnRJust", "BtnJJust", "BtnDocBook"})
-        enable(name, sel && ed);
-    enable("BtnURL", ed && view->DocViewer().CanSetLink());
-    enable("BtnSave", ed && view->IsModified());
-    enable("BtnFwd", w && view->HistoryIndex() > 0);
-    enable("BtnBack", w && view->HistoryIndex() < view->HistoryCount() - 1);
-    TTreeNode* selected = activeTree_->Selected();
-    enable("BtnPrev", selected && (selected->GetPrevSibling() || selected->Parent()));
-    enable("BtnNext", selected && selected->GetNext());
-    enable("NOpen", selected != nullptr);
-    enable("NOpenNew", selected != nullptr);
-    TTreeNode* book = TreeBook()->Selected();
-    enable("BtnPrevB", book && (book->GetPrevSibling() || book->Parent()));
-    enable("NPrevBook", book && (book->GetPrevSibling() || book->Parent()));
-    enable("BtnNextB", book && book->GetNext());
-    enable("NNextBook", book && book->GetNext());
-    TTreeNode* query = TreeQuery()->Selected();
-    enable("BtnPrevQ", query && (query->GetPrevSibling() || query->Parent()));
-    enable("NPrevQuery", query && (query->GetPrevSibling() || query->Parent()));
-    enable("BtnNextQ", query && query->GetNext());
-    enable("NNextQuery", query && query->GetNext());
-    enable("BtnDelQ", catalogue_->TreeQuery.Count() > 1);
-    enable("NDelQuery", catalogue_->TreeQuery.Count() > 1);
-    Action(QStringLiteral("NExcel"))->setEnabled(Action(QStringLiteral("BtnExcel"))->isEnabled());
-    updatePopup();
-    Action(QStringLiteral("btnEdit"))->setVisible(false);
+// What the enabling rules look at, gathered once per UpdateCommands.
+struct TFrmMain::CommandContext {
+    TFrmView* view = nullptr;
+    bool selection = false;    // something is selected in the active window
+    bool editable = false;     // the active window's document is in an editable base
+    bool free = true;          // ... and not in a protected (grey) folder
+    TTreeNode* node = nullptr; // the selected node of the active tree
+    bool bookmarkNode = false;
+    bool queryNode = false;
+    bool userNode = false; // a catalogue node of an editable base
+};
+
+TFrmMain::CommandContext TFrmMain::commandContext() {
+    CommandContext c;
+    c.view = ActiveView();
+    c.selection = c.view && c.view->DocViewer().GetSelLength() > 0;
+    c.editable = c.view && c.view->Base() && c.view->Base()->CanEdit() && c.view->Tag() != 0;
+    c.free = isFree();
+    c.node = activeTree_->Selected();
+    const bool belowRoot = c.node && c.node->Level() > 0;
+    c.bookmarkNode = belowRoot && activeTree_ == TreeBook();
+    c.queryNode = belowRoot && activeTree_ == TreeQuery();
+    if (belowRoot && activeTree_ == TreeBase()) {
+        TTreeNode* top = c.node;
+        while (top->Level() > 1)
+            top = top->Parent();
+        TKveloBase* owner = catalogue_->Bases().FindOwner(top, -1);
+        c.userNode = owner && owner->CanEdit();
+    }
+    return c;
 }
 
-void TFrmMain::updatePopup() {
+namespace {
+
+// Null when `selected` has a node before (or after) it in tree order.
+const char* stepReason(const TTreeNode* selected, bool next) {
+    if (!selected) return "whyNoNode";
+    const bool more = next ? selected->GetNext() != nullptr
+                           : selected->GetPrevSibling() != nullptr || selected->Parent() != nullptr;
+    return more ? nullptr : "whyTreeEnd";
+}
+
+} // namespace
+
+const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
+    using R = CommandRule;
+    const char* const noWindow = "whyNoWindow";
+    switch (rule) {
+    case R::Always:
+        return nullptr;
+    case R::Window:
+        return c.view ? nullptr : noWindow;
+    case R::WindowFree:
+        return !c.view ? noWindow : !c.free ? "whyProtected" : nullptr;
+    case R::WordExport:
+        if (const char* reason = whyDisabled(R::WindowFree, c)) return reason;
+        return c.view->SourceType() == "xls" ? "whyNotHere" : nullptr;
+    case R::WindowDocument:
+        return !c.view ? noWindow : c.view->Tag() == 0 ? "whyNoDocument" : nullptr;
+    case R::Selection:
+        return !c.view ? noWindow : !c.selection ? "whyNoSelection" : nullptr;
+    case R::SelectionFree:
+        if (const char* reason = whyDisabled(R::Selection, c)) return reason;
+        return c.free ? nullptr : "whyProtected";
+    case R::SelectionEditable:
+        if (const char* reason = whyDisabled(R::Selection, c)) return reason;
+        return c.editable ? nullptr : "whyNotEditable";
+    case R::Paste:
+        if (!c.view) return noWindow;
+        if (!c.editable) return "whyNotEditable";
+        return clipboardHasRtf() ? nullptr : "whyNoClipboard";
+    case R::Link:
+        if (!c.view) return noWindow;
+        if (!c.editable) return "whyNotEditable";
+        return c.view->DocViewer().CanSetLink() ? nullptr : "whyNoSelection";
+    case R::Save:
+        if (!c.view) return noWindow;
+        if (!c.editable) return "whyNotEditable";
+        return c.view->IsModified() ? nullptr : "whyNotModified";
+    case R::HistoryBack:
+        if (!c.view) return noWindow;
+        return c.view->HistoryIndex() < c.view->HistoryCount() - 1 ? nullptr : "whyNoHistory";
+    case R::HistoryForward:
+        if (!c.view) return noWindow;
+        return c.view->HistoryIndex() > 0 ? nullptr : "whyNoHistory";
+    case R::TreePrevious:
+    case R::TreeNext:
+        return stepReason(c.node, rule == R::TreeNext);
+    case R::TreeSelected:
+        return c.node ? nullptr : "whyNoNode";
+    case R::BookPrevious:
+    case R::BookNext:
+        return stepReason(TreeBook()->Selected(), rule == R::BookNext);
+    case R::QueryPrevious:
+    case R::QueryNext:
+        return stepReason(TreeQuery()->Selected(), rule == R::QueryNext);
+    case R::Results:
+        return catalogue_->TreeQuery.Count() > 1 ? nullptr : "whyNoResults";
+    case R::Excel:
+        return excelSource_ ? nullptr : "whyNotHere";
+    case R::BookmarkNode:
+        return c.bookmarkNode ? nullptr : "whyNotHere";
+    case R::EditNode:
+        return c.bookmarkNode || c.userNode ? nullptr : "whyNotHere";
+    case R::DeleteNode:
+        if (c.queryNode) return nullptr;
+        // Deleting bookmarks and user nodes is not in this build yet.
+        return c.bookmarkNode || c.userNode ? "notReady" : "whyNotHere";
+    case R::NewNode:
+        return c.userNode ? nullptr : "whyNotHere";
+    case R::CopyNode:
+        return !c.userNode ? "whyNotHere" : !c.free ? "whyProtected" : nullptr;
+    case R::PasteNode:
+        return "whyNotHere"; // nothing is marked for copying in this build
+    case R::Properties:
+        return activeTree_ == TreeBase() && c.node && IsFolder(c.node) && c.node->Level() >= 2
+                   ? nullptr
+                   : "whyNotHere";
+    }
+    return nullptr;
+}
+
+// A disabled command's tool tip and status bar text say why.
+void TFrmMain::applyState(QAction* action, const char* reason) {
+    action->setEnabled(reason == nullptr);
+    const QString why = reason ? LoadStr(reason) : QString();
+    action->setProperty(kDisabledReason, why);
+    const QString hint = action->property(kHint).toString();
+    if (hint.isEmpty()) return;
+    action->setToolTip(why.isEmpty() ? hint : hint + QStringLiteral(" — ") + why);
+    action->setProperty(kShownTip, action->toolTip());
+}
+
+void TFrmMain::UpdateCommands() {
+    const CommandContext context = commandContext();
+    for (const CommandRow& row : commandTable())
+        applyState(Action(row.command), row.ready ? whyDisabled(row.rule, context) : "notReady");
+    updateRestoreBookmarks();
+}
+
+// "Восстановить" is offered on the bookmark root while a backup larger than
+// the bookmark file (or one without a bookmark file) exists.
+void TFrmMain::updateRestoreBookmarks() {
     TTreeNode* n = activeTree_->Selected();
     const auto& user = AppSettings().UserDir;
     const int64_t backup = fileSize(user + "bookmark.bak");
     const int64_t current = fileSize(user + "bookmark.kvl");
-    Action(QStringLiteral("NRecreate"))
+    Action(Command::RestoreBookmarks)
         ->setVisible(activeTree_ == TreeBook() && n && n->Level() == 0 && backup >= 0 &&
                      (current < 0 || current < backup));
-    const char* const editing[] = {"NRenBook", "NDelBook",  "NEditDoc", "NDelDoc",        "NNewDoc",
-                                   "NDocCopy", "NDocPaste", "NShorcut", "NDocPasteBefore"};
-    Action(QStringLiteral("NEditDoc"))->setProperty("Tag", 301);
-    Action(QStringLiteral("NDelDoc"))->setProperty("Tag", 302);
-    if (activeTree_ == TreeBook() && n && n->Level() > 0) {
-        for (const char* name : {"NRenBook", "NDelBook", "NEditDoc", "NDelDoc"})
-            enable(name, true);
-        Action(QStringLiteral("NEditDoc"))->setProperty("Tag", 52);
-        Action(QStringLiteral("NDelDoc"))->setProperty("Tag", 53);
-    } else if (activeTree_ == TreeBase() && n && n->Level() > 0) {
-        for (const char* name : editing)
-            enable(name, false);
-        enable("NProperty", false);
-        const TTreeNode* parent = n->Parent();
-        enable("NArchiv",
-               n->ImageIndex() == image::Archive ||
-                   (parent && parent->ImageIndex() == image::Archive && !n->HasChildren()));
-        enable("NProperty", IsFolder(n) && n->Level() >= 2);
-        TTreeNode* top = n;
-        while (top->Level() > 1)
-            top = top->Parent();
-        TKveloBase* owner = catalogue_->Bases().FindOwner(top, -1);
-        if (owner && owner->CanEdit()) {
-            for (const char* name : {"NEditDoc", "NDelDoc", "NNewDoc"})
-                enable(name, true);
-            enable("NDocCopy", isFree());
-        }
-    } else {
-        for (const char* name : editing)
-            enable(name, false);
-    }
-    Action(QStringLiteral("NNewFolder"))
-        ->setEnabled(Action(QStringLiteral("NNewDoc"))->isEnabled());
-    if (activeTree_ == TreeQuery() && n && n->Level() > 0) {
-        // Deleting from the search tab is ready while the editing commands are not.
-        Action(QStringLiteral("NDelDoc"))->setProperty("Tag", 421);
-        Action(QStringLiteral("NDelDoc"))->setEnabled(true);
-    }
 }
 
 void TFrmMain::tabChanged(int index) {

@@ -77,7 +77,7 @@ int RunProgram(int argc, char** argv) {
         main.showMaximized();
         if (!splashStays) splash->close();
         main.TreeBase()->Select(main.GetCatalogue().TreeBase.GetFirstNode());
-        main.DoClick(51);
+        main.Run(Command::OpenNew);
         StartTestScript(main);
         result = QApplication::exec();
         splash.reset();

@@ -97,7 +97,7 @@ public:
     ILocalizableComponent* FindComponent(std::string_view name) override {
         const QString wanted = FromCp1251(name);
         for (QObject* child : form_->findChildren<QObject*>()) {
-            if (child->objectName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
+            if (!answersTo(child, wanted)) continue;
             components_.push_back(MakeLocalizableComponent(child));
             return components_.back().get();
         }
@@ -105,6 +105,13 @@ public:
     }
 
 private:
+    static bool answersTo(const QObject* object, const QString& name) {
+        return object->objectName().compare(name, Qt::CaseInsensitive) == 0 ||
+               object->property(kSecondComponentName)
+                       .toString()
+                       .compare(name, Qt::CaseInsensitive) == 0;
+    }
+
     QWidget* form_;
     std::vector<std::unique_ptr<ILocalizableComponent>> components_;
 };

@@ -48,8 +48,8 @@ TRtfFrame::TRtfFrame(QWidget* parent, FrameClass frameClass)
     viewer_->SetMarginWidth(20);
     viewer_->OnProcessing = [this](bool) { changed(); };
     viewer_->OnMouseUp = [this] { changed(); };
-    viewer_->OnGetStream = [this](const std::string& file, const std::string& bookmark) {
-        return supplyStream(file, bookmark);
+    viewer_->OnLinkClick = [this](const std::string& file, const std::string& bookmark) {
+        return followLink(file, bookmark);
     };
     viewer_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(viewer_, &QWidget::customContextMenuRequested, this, &TRtfFrame::showContextMenu);
@@ -63,38 +63,20 @@ void TRtfFrame::showContextMenu(const QPoint& pos) {
     if (popup_) popup_->popup(viewer_->mapToGlobal(pos));
 }
 
-TStream* TRtfFrame::supplyStream(const std::string& fileName, const std::string& bookmark) {
-    if (pendingStream_) {
-        TStream* body = pendingStream_;
-        pendingStream_ = nullptr;
-        return body;
-    }
-    // A clicked link: the window navigates once the click is over.
-    pendingName_ = fileName;
-    pendingBookmark_ = bookmark;
-    QMetaObject::invokeMethod(this, &TRtfFrame::navigatePending, Qt::QueuedConnection);
-    throw EAbort();
-}
-
-void TRtfFrame::navigatePending() {
-    std::string address = pendingName_;
-    if (!pendingBookmark_.empty()) address += "#" + pendingBookmark_;
-    emit LinkActivated(FromCp1251(address));
+// The window navigates once the click is over (its connection is queued),
+// which may replace this very frame.
+LinkResult TRtfFrame::followLink(const std::string& file, const std::string& bookmark) {
+    emit LinkActivated(FromCp1251(bookmark.empty() ? file : file + "#" + bookmark));
+    return LinkResult::Followed;
 }
 
 void TRtfFrame::LoadDocument(const std::string& name, TStream& body) {
-    std::unique_ptr<TStream> notice;
-    TStream* shown = &body;
     if (Class() == FrameClass::RichView && shFormatFromStream(&body) != ".rtf") {
-        notice = noticeBody();
-        shown = notice.get();
+        const std::unique_ptr<TStream> notice = noticeBody();
+        viewer_->LoadDocument(name, *notice);
+        return;
     }
-    pendingStream_ = shown;
-    struct Clear {
-        TStream*& pending;
-        ~Clear() { pending = nullptr; }
-    } clear{pendingStream_};
-    viewer_->LoadFromFile(name);
+    viewer_->LoadDocument(name, body);
 }
 
 std::string TRtfFrame::GetCurrentLink() {

@@ -1,6 +1,6 @@
 // TRtfFrame: the document frame on the program's own RTF viewer. It hands
-// the window's body to the viewer, turns link clicks into navigations of the
-// window (after the click is over), and maps the window's font, link,
+// the window's body to the viewer, turns link clicks into LinkActivated (the
+// window navigates after the click is over), and maps the window's font, link,
 // bookmark, alignment, print and save commands onto the viewer's selection.
 #pragma once
 
@@ -11,6 +11,7 @@
 namespace kvelo {
 
 class TRtfViewer;
+enum class LinkResult;
 
 class TRtfFrame : public TViewerFrame, private IViewer {
     Q_OBJECT
@@ -19,8 +20,6 @@ public:
     explicit TRtfFrame(QWidget* parent, FrameClass frameClass = FrameClass::Rtf);
     IViewer& Viewer() override { return *this; }
     TRtfViewer& Control() const { return *viewer_; }
-    const std::string& PendingName() const { return pendingName_; }
-    const std::string& PendingBookmark() const { return pendingBookmark_; }
 
 private:
     std::string GetCurrentLink() override;
@@ -53,16 +52,12 @@ private:
     void SaveToStream(TStream& stream, bool native, bool selectionOnly, bool forClipboard) override;
     void LoadFromStream(TStream& stream) override;
 
-    TStream* supplyStream(const std::string& fileName, const std::string& bookmark);
-    void navigatePending();
+    LinkResult followLink(const std::string& file, const std::string& bookmark);
     void changed();
     void showContextMenu(const QPoint& pos);
 
     TRtfViewer* viewer_;
     QMenu* popup_ = nullptr;
-    TStream* pendingStream_ = nullptr; // not owned; set during LoadDocument only
-    std::string pendingName_;
-    std::string pendingBookmark_;
     std::function<void()> onChange_;
 };
 

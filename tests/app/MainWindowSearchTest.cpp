@@ -1,6 +1,6 @@
-// The main window's search and dictionary wiring: the search dialog (Tag 11)
+// The main window's search and dictionary wiring: the global search
 // adds a result folder shown on the search tab, the popup deletes from it
-// (Tag 421), and typing in EditTerm walks the dictionary tree.
+// (NDelDoc), and typing in EditTerm walks the dictionary tree.
 #include "app/MainWindow.h"
 #include "app/ShellPrompts.h"
 #include "bases/Catalogue.h"
@@ -57,14 +57,14 @@ protected:
         main.reset();
         CatalogueFixture::TearDown();
     }
-    // Tag 11 with the dialog's text field set and "Выполнить" pressed.
+    // The global search with the dialog's text field set and "Выполнить" pressed.
     void search(const QString& text) {
         prompts.exec = [text](QDialog& dialog) {
             dialog.findChild<QComboBox*>(QStringLiteral("EditText"))->setEditText(text);
             dialog.accept();
             return dialog.result();
         };
-        main->DoClick(11);
+        main->Run(Command::GlobalSearch);
     }
     TTreeNode* queryRoot() { return main->GetCatalogue().TreeQuery.GetFirstNode(); }
 };
@@ -87,9 +87,8 @@ TEST_F(MainWindowSearchTest, PopupDeletesTheSelectedResultNode) {
     TTreeNode* folder = queryRoot()->Item(0);
     main->TreeQuery()->Select(folder->Item(0));
     main->UpdateCommands();
-    QAction* remove = main->Action(QStringLiteral("NDelDoc"));
+    QAction* remove = main->Action(Command::DeleteNode);
     ASSERT_TRUE(remove->isEnabled());
-    EXPECT_EQ(remove->property("Tag").toInt(), 421);
     remove->trigger();
     ASSERT_FALSE(prompts.asked.empty());
     EXPECT_EQ(prompts.asked.back(), QStringLiteral("delDoc"));
@@ -99,7 +98,7 @@ TEST_F(MainWindowSearchTest, PopupDeletesTheSelectedResultNode) {
 TEST_F(MainWindowSearchTest, ClearingKeepsTheNumbering) {
     search(QStringLiteral("body"));
     EXPECT_EQ(queryRoot()->Item(0)->Text(), cp1251::fromUtf8("Поиск № 1"));
-    main->DoClick(34);
+    main->Run(Command::ClearResults);
     EXPECT_FALSE(queryRoot()->HasChildren());
     search(QStringLiteral("body"));
     ASSERT_EQ(queryRoot()->Count(), 1);

@@ -69,31 +69,33 @@ TEST_F(MainWindowTest, WithoutADocumentWindowItsCommandsAreDisabled) {
                              "BtnIncFont", "BtnDecFont", "NTile", "BtnSynh", "NSaveAs", "NDeselect",
                              "NCopy", "BtnBack", "BtnFwd", "BtnSave", "NOpen"})
         EXPECT_FALSE(enabled(name)) << name;
-    main->DoClick(15); // font larger with no window: nothing happens
+    main->Run(Command::FontLarger); // with no window: nothing happens
     EXPECT_TRUE(main->Views().empty());
 }
 
 TEST_F(MainWindowTest, CommandsOfLaterSubsystemsAreWiredButNotReady) {
     main->NewWindow();
     main->UpdateCommands();
-    for (const char* name : {"BtnURL", "NWord", "NNewBook"}) {
-        EXPECT_FALSE(enabled(name)) << name;
-        EXPECT_TRUE(main->Action(QLatin1String(name))->property("notReady").toBool()) << name;
+    for (Command command : {Command::Link, Command::Word, Command::NewBookmark}) {
+        QAction* action = main->Action(command);
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+        EXPECT_EQ(action->property(TFrmMain::kDisabledReason).toString(),
+                  QStringLiteral("notReady"));
     }
-    main->DoClick(main->Action(QStringLiteral("BtnURL"))->property("Tag").toInt());
+    main->Run(Command::Link);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], "notReady");
 }
 
 TEST_F(MainWindowTest, UnknownTagsShowErrCmd) {
-    main->DoClick(999);
+    main->DoClick(999); // the test hook names commands by Tag
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], "errCmd");
 }
 
 TEST_F(MainWindowTest, OpeningTheRootShowsItsListingAndEnablesWindowCommands) {
     main->TreeBase()->Select(main->GetCatalogue().TreeBase.GetFirstNode());
-    main->DoClick(51);
+    main->Run(Command::OpenNew);
     ASSERT_EQ(main->Views().size(), 1u);
     TFrmView* view = main->ActiveView();
     ASSERT_NE(view, nullptr);
@@ -101,7 +103,7 @@ TEST_F(MainWindowTest, OpeningTheRootShowsItsListingAndEnablesWindowCommands) {
     for (const char* name : {"NClose", "NSelectAll", "BtnIncFont", "BtnSynh", "NSaveAs", "NOpen"})
         EXPECT_TRUE(enabled(name)) << name;
     EXPECT_FALSE(enabled("BtnBack")) << "one page: no Back yet";
-    main->DoClick(15);
+    main->Run(Command::FontLarger);
     EXPECT_EQ(view->FontSize(), 13);
 }
 
@@ -110,11 +112,11 @@ TEST_F(MainWindowTest, HistoryCommandsFollowTheWindow) {
     main->NavigateActive("102");
     EXPECT_TRUE(enabled("BtnBack"));
     EXPECT_FALSE(enabled("BtnFwd"));
-    main->DoClick(26);
+    main->Run(Command::Back);
     EXPECT_EQ(main->ActiveView()->Address(), "101");
     EXPECT_FALSE(enabled("BtnBack"));
     EXPECT_TRUE(enabled("BtnFwd"));
-    main->DoClick(27);
+    main->Run(Command::Forward);
     EXPECT_EQ(main->ActiveView()->Address(), "102");
 }
 
@@ -143,7 +145,7 @@ TEST_F(MainWindowTest, StepPreviousIntoAnUnreadFolderLandsOnItsLastDocument) {
     TTreeNode* last = find(std::string(300, 'T').substr(0, 255));
     ASSERT_NE(last, nullptr);
     main->TreeBase()->Select(last);
-    main->DoClick(28);
+    main->Run(Command::PreviousDocument);
     TTreeNode* target = main->TreeBase()->Selected();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->Text(), cp1251::fromUtf8("Третий"));
@@ -153,13 +155,13 @@ TEST_F(MainWindowTest, StepPreviousIntoAnUnreadFolderLandsOnItsLastDocument) {
     // From the first child of a folder, Previous lands on the folder itself.
     TTreeNode* first = find("Первый {документ}");
     main->TreeBase()->Select(first);
-    main->DoClick(28);
+    main->Run(Command::PreviousDocument);
     EXPECT_EQ(main->TreeBase()->Selected(), first->Parent());
 }
 
 TEST_F(MainWindowTest, SynchronizeSelectsTheDocumentsNode) {
     main->NavigateActive("103");
-    main->DoClick(30);
+    main->Run(Command::Synchronize);
     TTreeNode* selected = main->TreeBase()->Selected();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(selected->Text(), cp1251::fromUtf8("Третий"));
@@ -190,8 +192,8 @@ TEST_F(MainWindowTest, TheEleventhWindowIsListedUnderOtherWindows) {
 TEST_F(MainWindowTest, CopyPutsRtfThatOurReaderReadsBackAndPlainText) {
     main->NewWindow();
     main->ActiveView()->Navigate("101", true);
-    main->DoClick(6); // select all
-    main->DoClick(8);
+    main->Run(Command::SelectAll);
+    main->Run(Command::Copy);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     ASSERT_TRUE(data->hasFormat(QStringLiteral("text/rtf")));
@@ -210,13 +212,13 @@ TEST_F(MainWindowTest, LocalSearchFindsAgainAndReportsMissesSafely) {
         dialog.findChild<QLineEdit*>()->setText(query);
         return int(QDialog::Accepted);
     };
-    main->DoClick(9);
+    main->Run(Command::FindLocal);
     EXPECT_EQ(main->ActiveView()->DocViewer().GetSelLength(), 4);
     EXPECT_TRUE(prompts.informed.empty());
-    main->DoClick(10); // again from the caret: no second hit
+    main->Run(Command::FindNext); // again from the caret: no second hit
     ASSERT_EQ(prompts.informed.size(), 1u);
     query = QStringLiteral("%s%n%d");
-    main->DoClick(9);
+    main->Run(Command::FindLocal);
     ASSERT_EQ(prompts.informed.size(), 2u);
     EXPECT_TRUE(prompts.informed[1].contains(QStringLiteral("%s%n%d"))) << "no format expansion";
 }

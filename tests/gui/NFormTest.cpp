@@ -106,6 +106,18 @@ TEST_F(NFormTest, RelocalizesAfterTheLanguageChanges) {
     EXPECT_EQ(f.ok->text(), QStringLiteral("Yes"));
 }
 
+TEST_F(NFormTest, AnActionAnswersToItsSecondComponentName) {
+    writeLang("kvelo.rus", "[FrmSetup]\nNOpen.Caption=&Open\nbtnopen.hint=Open it\n"
+                           "BtnOther.Hint=not this one\n");
+    start();
+    Form f;
+    f.action->setProperty(kSecondComponentName, QStringLiteral("BtnOpen"));
+    TNForm form(&f.dialog);
+    form.Localize();
+    EXPECT_EQ(f.action->text(), QStringLiteral("&Open"));
+    EXPECT_EQ(f.action->toolTip(), QStringLiteral("Open it"));
+}
+
 TEST_F(NFormTest, TextHelpersConvertCodePage1251) {
     writeLang("kvelo.rus", "[Strings]\nnoEdit=Нельзя\n");
     start();

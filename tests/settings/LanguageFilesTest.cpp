@@ -14,9 +14,17 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
         "saveChange", "typeDoc", "usrBase", "usrBook",
     };
+    // Why a main-window command is disabled.
+    const char* reasons[] = {
+        "whyNoWindow",    "whyNoDocument",  "whyNoSelection", "whyProtected", "whyNotEditable",
+        "whyNotModified", "whyNoClipboard", "whyNoHistory",   "whyNoNode",    "whyTreeEnd",
+        "whyNoResults",   "whyNotHere",     "notReady",
+    };
     for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
         const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
         for (const char* key : keys)
+            EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
+        for (const char* key : reasons)
             EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
         const auto languages = lang.ReadSectionValues("LANGUAGES");
         ASSERT_EQ(languages.size(), 3u) << file;

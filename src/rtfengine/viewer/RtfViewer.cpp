@@ -150,12 +150,8 @@ void TRtfViewer::blockLaidOut() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TRtfViewer::LoadFromFile(const std::string& name) {
+void TRtfViewer::LoadDocument(const std::string& name, TStream& body) {
     if (processing_) return;
-    const size_t hash = name.find('#');
-    const std::string file = name.substr(0, hash);
-    const std::string bookmark =
-        hash == std::string::npos ? std::string() : name.substr(hash + 1, kMaxBookmarkChars);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
@@ -163,15 +159,12 @@ void TRtfViewer::LoadFromFile(const std::string& name) {
     const std::string previous = currentFile_;
     {
         ProcessingScope scope(*this);
-        TStream* stream = OnGetStream ? OnGetStream(file, bookmark) : nullptr;
-        if (!stream) throw EInOutError("Не могу открыть файл: " + file);
-        loadBody(*stream);
-        currentFile_ = file;
+        loadBody(body);
+        currentFile_ = name;
     }
-    if (!bookmark.empty()) GoToBookmark(bookmark);
-    if (file != previous) {
+    if (name != previous) {
         pushHistory(previous);
-        if (OnChange) OnChange(file);
+        if (OnChange) OnChange(name);
     }
 }
 
@@ -419,25 +412,15 @@ void TRtfViewer::selectWordAt(int index) {
 
 // --- Links ----------------------------------------------------------------
 
-void TRtfViewer::FollowLink(const std::string& target) {
-    bool handled = false;
-    if (OnLinkClick) OnLinkClick(target, handled);
-    if (handled) return;
-    std::string name;
-    if (!target.empty() && target[0] == '#') {
-        name = currentFile_ + target;
-    } else {
-        const size_t hash = target.find('#');
-        name = ExpandFileName(target.substr(0, hash));
-        if (hash != std::string::npos) name += target.substr(hash);
-    }
-    try {
-        LoadFromFile(name);
-    } catch (const EAbort&) {
-        // The host follows the link itself.
-    } catch (const std::exception&) {
-        // A link to nothing readable leaves the document on screen.
-    }
+LinkResult TRtfViewer::FollowLink(const std::string& target) {
+    const size_t hash = target.find('#');
+    const std::string file = hash == 0 ? currentFile_ : ExpandFileName(target.substr(0, hash));
+    const std::string bookmark =
+        hash == std::string::npos ? std::string() : target.substr(hash + 1, kMaxBookmarkChars);
+    const LinkResult result = OnLinkClick ? OnLinkClick(file, bookmark) : LinkResult::Ignored;
+    if (result == LinkResult::Ignored && file == currentFile_ && !bookmark.empty())
+        GoToBookmark(bookmark);
+    return result;
 }
 
 std::string TRtfViewer::ExpandFileName(const std::string& raw) const {

@@ -2,7 +2,7 @@
 // through the RTF reader, lays each block out as it arrives (the window keeps
 // repainting while a long body loads), paints only the visible blocks, and
 // offers selection, links, bookmarks, find, RTF output and printing. It never
-// opens files itself: a named document is asked of the host (OnGetStream).
+// opens files itself: the host hands it each body and follows clicked links.
 #pragma once
 
 #include "rtfengine/layout/DocumentLayout.h"
@@ -24,17 +24,10 @@ namespace kvelo {
 
 class TStream;
 
-// Thrown by an OnGetStream handler to end a load without any message: the
-// host does the work itself later (a link click becomes a navigation).
-class EAbort : public std::exception {
-public:
-    const char* what() const noexcept override { return "Operation aborted"; }
-};
-
-// "Не могу открыть файл: " + name, when the host gives no stream.
-class EInOutError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// What the host did with a clicked link (OnLinkClick).
+enum class LinkResult {
+    Followed, // the host shows the target (after the click is over)
+    Ignored,  // a link into the current document then scrolls to its bookmark
 };
 
 enum class TBorderStyle { bsFocused, bsNone, bsSingle };
@@ -60,9 +53,10 @@ public:
     // Reads the body from its current position; reader errors propagate and
     // what was read stays shown.
     void LoadFromStream(TStream& stream);
-    // `name` may end in "#" + bookmark. The body comes from OnGetStream;
-    // EInOutError when there is none.
-    void LoadFromFile(const std::string& name);
+    // Shows `body` as the document `name`, which links naming only a bookmark
+    // refer to; a change of document enters the history. Reader errors
+    // propagate and what was read stays shown.
+    void LoadDocument(const std::string& name, TStream& body);
     void Clear();
     void Relayout();
     bool Processing() const { return processing_; }
@@ -136,10 +130,9 @@ public:
     double PrintMarginBottom = 0;
 
     // --- Events ---
-    // Must return a stream for FileName (owned by the handler, alive until the
-    // load ends) or throw EAbort; null means the file cannot be opened.
-    std::function<TStream*(const std::string& fileName, const std::string& bookmark)> OnGetStream;
-    std::function<void(const std::string& src, bool& handled)> OnLinkClick;
+    // A clicked link, resolved: the file name of its document (the current
+    // one for "#name") and its bookmark (empty when it names none).
+    std::function<LinkResult(const std::string& fileName, const std::string& bookmark)> OnLinkClick;
     std::function<void(const std::string& src)> OnLinkCovered;
     std::function<void(const std::string& src)> OnChange;
     std::function<void()> OnHistoryChange;
@@ -156,7 +149,7 @@ public:
     // file's folder).
     std::string ExpandFileName(const std::string& name) const;
     // Follows a link target as a click on it would.
-    void FollowLink(const std::string& target);
+    LinkResult FollowLink(const std::string& target);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -65,9 +65,9 @@ TEST_F(ViewerTest, NoSelectForbidsSelection) {
 TEST_F(ViewerTest, AClickFollowsALinkButADragOverItDoesNot) {
     show("{\\field{\\*\\fldinst HYPERLINK \"1010\"}{\\fldrslt Link}} text\\par");
     std::vector<std::string> clicked;
-    viewer.OnLinkClick = [&](const std::string& src, bool& handled) {
-        clicked.push_back(src);
-        handled = true;
+    viewer.OnLinkClick = [&](const std::string& file, const std::string&) {
+        clicked.push_back(file);
+        return LinkResult::Followed;
     };
     drag(viewer, charPoint(viewer, 0), charPoint(viewer, 3));
     EXPECT_TRUE(clicked.empty());
@@ -98,36 +98,46 @@ TEST_F(ViewerTest, CurrentUrlFollowsThePointerAndTheRightButton) {
     EXPECT_EQ(viewer.CurrentUrl(), "1010");
 }
 
-TEST_F(ViewerTest, FollowedLinksAskTheHostForTheFileAndBookmark) {
-    show("x\\par");
-    std::vector<std::pair<std::string, std::string>> asked;
+TEST_F(ViewerTest, FollowedLinksReachTheHostAsFileAndBookmark) {
     TMemoryStream body;
     body.WriteBytes(monoRtf("Doc\\par"));
     body.SetPosition(0);
-    viewer.OnGetStream = [&](const std::string& file, const std::string& bookmark) -> TStream* {
+    viewer.LoadDocument("docs\\P12", body);
+    std::vector<std::pair<std::string, std::string>> asked;
+    viewer.OnLinkClick = [&](const std::string& file, const std::string& bookmark) {
         asked.emplace_back(file, bookmark);
-        if (asked.size() == 1) return &body;
-        throw EAbort();
+        return LinkResult::Followed;
     };
-    viewer.LoadFromFile("docs\\P12");
     viewer.FollowLink(cp1251::fromUtf8("#Статья 5"));
     viewer.FollowLink("1010#bm");
     viewer.FollowLink("file:///Dir/Sub/X.RTF");
-    ASSERT_EQ(asked.size(), 4u);
-    EXPECT_EQ(asked[1], std::make_pair(std::string("docs\\P12"), cp1251::fromUtf8("Статья 5")));
-    EXPECT_EQ(asked[2], std::make_pair(std::string("docs\\1010"), std::string("bm")));
-    EXPECT_EQ(asked[3].first, "docs\\dir\\sub\\x.rtf");
-    EXPECT_EQ(viewer.CurrentFile(), "docs\\P12"); // aborted loads change nothing
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], std::make_pair(std::string("docs\\P12"), cp1251::fromUtf8("Статья 5")));
+    EXPECT_EQ(asked[1], std::make_pair(std::string("docs\\1010"), std::string("bm")));
+    EXPECT_EQ(asked[2], std::make_pair(std::string("docs\\dir\\sub\\x.rtf"), std::string()));
+    EXPECT_EQ(viewer.CurrentFile(), "docs\\P12") << "following is the host's work";
 }
 
-TEST_F(ViewerTest, LoadFromFileWithoutAStreamFailsWithTheFileName) {
-    viewer.OnGetStream = [](const std::string&, const std::string&) -> TStream* { return nullptr; };
-    try {
-        viewer.LoadFromFile("missing#b");
-        FAIL() << "no error";
-    } catch (const EInOutError& error) {
-        EXPECT_EQ(std::string(error.what()), "Не могу открыть файл: missing");
+TEST_F(ViewerTest, AnIgnoredLinkIntoTheDocumentScrollsToItsBookmark) {
+    showLongDocument();
+    viewer.OnLinkClick = [](const std::string&, const std::string&) { return LinkResult::Ignored; };
+    EXPECT_EQ(viewer.FollowLink("#b20"), LinkResult::Ignored);
+    EXPECT_EQ(viewer.VScrollPosition(), 19 * kLinePx + viewer.MarginHeight());
+    viewer.SetVScrollPosition(0);
+    viewer.FollowLink("elsewhere#b20");
+    EXPECT_EQ(viewer.VScrollPosition(), 0) << "another document is the host's to show";
+}
+
+TEST_F(ViewerTest, LoadingAnotherDocumentEntersTheHistoryOnce) {
+    viewer.SetHistoryMaxCount(5);
+    for (const char* name : {"A", "A", "B"}) {
+        TMemoryStream body;
+        body.WriteBytes(monoRtf("Doc\\par"));
+        body.SetPosition(0);
+        viewer.LoadDocument(name, body);
     }
+    EXPECT_EQ(viewer.CurrentFile(), "B");
+    EXPECT_EQ(viewer.HistoryCount(), 1);
     EXPECT_FALSE(viewer.Processing());
 }
 

@@ -1,0 +1,135 @@
+// The main window's command table in the running window: one action per
+// command under both of its component names, the reasons of disabled
+// commands, the copy shortcuts and the tool bar's theme icons.
+#include "app/MainWindow.h"
+#include "app/ShellPrompts.h"
+#include "view/CatalogueFixture.h"
+#include "view/FrmView.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+using namespace kvelo;
+using kvelo::testing::CatalogueFixture;
+
+namespace {
+
+struct QuietPrompts : IShellPrompts {
+    std::vector<std::string> messages;
+    bool EditFolderDialog(FolderDialogState&) override { return false; }
+    void ShowMessage(std::string_view key, MessageIcon) override { messages.emplace_back(key); }
+    bool Confirm(const QString&) override { return false; }
+    void Inform(const QString&) override {}
+    int Exec(QDialog&) override { return QDialog::Rejected; }
+};
+
+class MainWindowCommandsTest : public CatalogueFixture {
+protected:
+    QuietPrompts prompts;
+    std::unique_ptr<TFrmMain> main;
+
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        writeUtf8("kvelo.rus", "[Strings]\nkvlBase=Базы\nwhyNoWindow=Нет окна документа\n"
+                               "whyNoSelection=Ничего не выделено\n"
+                               "[FrmMain]\nNCopy.Caption=Копия в буфер\nBtnCopy.Hint=Копия\n");
+        pack("main.phb", demoManifest());
+        openSettings();
+        main = std::make_unique<TFrmMain>(prompts);
+    }
+    void TearDown() override {
+        main.reset();
+        CatalogueFixture::TearDown();
+    }
+    QMenu* menu(const char* name) {
+        return main->menuBar()->findChild<QMenu*>(QLatin1String(name));
+    }
+    // Moves the pointer over `action` in the open `menu` and lets queued work run.
+    QString statusOver(QMenu* owner, QAction* action) {
+        owner->popup(QPoint(0, 0));
+        const QPoint at = owner->actionGeometry(action).center();
+        QMouseEvent move(QEvent::MouseMove, at, owner->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(owner, &move);
+        QApplication::processEvents();
+        const QString shown = main->statusBar()->currentMessage();
+        owner->hide();
+        return shown;
+    }
+};
+
+TEST_F(MainWindowCommandsTest, AMenuItemAndItsToolButtonAreOneLocalizedAction) {
+    QAction* copy = main->Action(Command::Copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(main->Action(QStringLiteral("NCopy")), copy);
+    EXPECT_EQ(main->Action(QStringLiteral("BtnCopy")), copy);
+    EXPECT_TRUE(menu("NEditMenu")->actions().contains(copy));
+    EXPECT_TRUE(main->findChild<QToolBar*>(QStringLiteral("Panel1"))->actions().contains(copy));
+    EXPECT_EQ(copy->text(), QStringLiteral("Копия в буфер")) << "the menu item's caption";
+    EXPECT_TRUE(copy->toolTip().startsWith(QStringLiteral("Копия"))) << "the button's hint";
+    EXPECT_EQ(main->findChildren<QAction*>(QStringLiteral("BtnCopy")).size(), 0)
+        << "no second action for the button";
+}
+
+TEST_F(MainWindowCommandsTest, DisabledCommandsSayWhyInTheStatusBarAndTheToolTip) {
+    QAction* close = main->Action(Command::Close);
+    ASSERT_FALSE(close->isEnabled());
+    EXPECT_EQ(statusOver(menu("NFile"), close), QStringLiteral("Нет окна документа"));
+    QAction* copy = main->Action(Command::Copy);
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия — Нет окна документа"));
+
+    main->NavigateActive("101");
+    ASSERT_FALSE(copy->isEnabled());
+    EXPECT_EQ(statusOver(menu("NEditMenu"), copy), QStringLiteral("Ничего не выделено"));
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия — Ничего не выделено"));
+    main->Run(Command::SelectAll);
+    ASSERT_TRUE(copy->isEnabled());
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия")) << "no reason once enabled";
+    EXPECT_EQ(statusOver(menu("NEditMenu"), copy), QStringLiteral("Копия"));
+
+    main->Localize(); // a new language keeps the hint without the old reason
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия"));
+}
+
+TEST_F(MainWindowCommandsTest, CtrlCAndCtrlInsBothCopyTheSelection) {
+    main->show();
+    QApplication::setActiveWindow(main.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    main->NavigateActive("101");
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}) {
+        QGuiApplication::clipboard()->clear();
+        main->Run(Command::SelectAll);
+        QTest::keySequence(main.get(), keys);
+        const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+        ASSERT_NE(data, nullptr) << keys.toString().toStdString();
+        EXPECT_EQ(data->text(), QStringLiteral("Body one\r\n")) << keys.toString().toStdString();
+    }
+}
+
+TEST_F(MainWindowCommandsTest, EveryToolButtonHasAnIconOfTheFallbackTheme) {
+    if (!QDir(QStringLiteral("/usr/share/icons/breeze")).exists())
+        GTEST_SKIP() << "the Breeze icon theme is not installed";
+    const QString desktopTheme = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("hicolor")); // a desktop theme without these icons
+    main = std::make_unique<TFrmMain>(prompts);
+    for (QAction* action : main->findChild<QToolBar*>(QStringLiteral("Panel1"))->actions()) {
+        if (action->isSeparator()) continue;
+        const QIcon icon = action->icon();
+        EXPECT_FALSE(icon.isNull()) << action->objectName().toStdString();
+        EXPECT_FALSE(icon.pixmap(QSize(44, 44)).isNull()) << action->objectName().toStdString();
+    }
+    QIcon::setThemeName(desktopTheme);
+}
+
+} // namespace
