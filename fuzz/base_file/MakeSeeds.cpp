@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
             const auto bytes = kvelo::fuzz::JoinInput(kvelo::fuzz::PackSeed(manifest, "seed.buk"));
             kvelo::WriteFileAtomic(dir + "/" + name, bytes.data(), bytes.size());
         }
+        const auto cyclic = kvelo::fuzz::JoinInput({kvelo::fuzz::CyclicTreeBase("seed.buk"), {}});
+        kvelo::WriteFileAtomic(dir + "/cyclic-tree", cyclic.data(), cyclic.size());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -85,6 +85,16 @@ json ManyDocuments() {
             {"organs", {{{"code", 1}, {"name", "Сенат"}}}}};
 }
 
+uint32_t ReadU32(const Bytes& bytes, size_t at) {
+    return uint32_t(bytes.at(at)) | uint32_t(bytes.at(at + 1)) << 8 |
+           uint32_t(bytes.at(at + 2)) << 16 | uint32_t(bytes.at(at + 3)) << 24;
+}
+
+void WriteU32(Bytes& bytes, size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i)
+        bytes.at(at + i) = static_cast<uint8_t>(value >> (8 * i));
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, json>> SeedManifests() {
@@ -95,6 +105,18 @@ std::vector<std::pair<std::string, json>> SeedManifests() {
             {"companion", Companion(Nested(), 45, 0)},
             {"companion-keyed", Companion(scrambled, 42, SeedCompanionKey)},
             {"many", ManyDocuments()}};
+}
+
+Bytes CyclicTreeBase(const std::string& fileName) {
+    Bytes base = PackSeed(Nested(), fileName)[0];
+    // Header: RootFolderOffset at 268. Folder block: count (1), key (4), then
+    // tree records: DocId (4), ParentPos (4), ChildPos (4), ... A folder's
+    // DocId is its block's key, which for the top-level block is its offset.
+    const uint32_t root = ReadU32(base, 268);
+    const size_t firstRecord = root + 5;
+    WriteU32(base, firstRecord, root);
+    WriteU32(base, firstRecord + 8, root);
+    return base;
 }
 
 std::vector<Bytes> PackSeed(const json& manifest, const std::string& fileName) {

@@ -25,4 +25,9 @@ std::vector<std::pair<std::string, nlohmann::json>> SeedManifests();
 // has none.
 std::vector<Bytes> PackSeed(const nlohmann::json& manifest, const std::string& fileName);
 
+// The self-contained seed base packed as `fileName`, with the children of its
+// first top-level folder pointing back at the top-level block: a tree that
+// never ends unless the reader notices the cycle.
+Bytes CyclicTreeBase(const std::string& fileName);
+
 } // namespace kvelo::fuzz

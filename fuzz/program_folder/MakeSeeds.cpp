@@ -65,6 +65,11 @@ void WriteSeedBases(const std::string& dir) {
                       {BytesOf(baseName), BytesOf(settings), BytesOf(info), base[0], base[1]});
         }
     }
+    WriteSeed(dir + "/cyclic-tree", {BytesOf("main.phb"),
+                                     BytesOf(settings),
+                                     BytesOf(info),
+                                     kvelo::fuzz::CyclicTreeBase("main.phb"),
+                                     {}});
 }
 
 } // namespace
