@@ -1,7 +1,10 @@
-// Writes seed inputs for fuzz_rtf_reader into a folder.
+// Writes seed inputs for fuzz_rtf_reader into a folder: hand-written and
+// generated RTF, and the corpus folder's real-world files that fit the input
+// limit.
 //   fuzz_rtf_reader_seeds OUT_DIR
 #include "platform/Streams.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -63,6 +66,19 @@ Seeds Large() {
             {"deep-groups", std::string(20000, '{') + "\\rtf1 x" + std::string(20000, '}')}};
 }
 
+// Larger inputs would be cut short by the fuzzer.
+constexpr uintmax_t MaxInputBytes = 65536;
+
+void CopyCorpusFiles(const std::string& dir) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(KVELO_RTF_CORPUS, error)) {
+        if (entry.is_regular_file() && entry.file_size() <= MaxInputBytes)
+            std::filesystem::copy_file(entry.path(),
+                                       dir + "/corpus-" + entry.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -75,5 +91,6 @@ int main(int argc, char** argv) {
     for (const Seeds& seeds : {handWritten, Large()})
         for (const auto& [name, rtf] : seeds)
             kvelo::WriteFileAtomic(dir + "/" + name + ".rtf", rtf.data(), rtf.size());
+    CopyCorpusFiles(dir);
     return 0;
 }
