@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -24,8 +25,13 @@ int main(int argc, char** argv) {
             const auto bytes = kvelo::fuzz::JoinInput(kvelo::fuzz::PackSeed(manifest, "seed.buk"));
             kvelo::WriteFileAtomic(dir + "/" + name, bytes.data(), bytes.size());
         }
-        const auto cyclic = kvelo::fuzz::JoinInput({kvelo::fuzz::CyclicTreeBase("seed.buk"), {}});
-        kvelo::WriteFileAtomic(dir + "/cyclic-tree", cyclic.data(), cyclic.size());
+        const std::pair<const char*, kvelo::fuzz::Bytes> damaged[] = {
+            {"cyclic-tree", kvelo::fuzz::CyclicTreeBase("seed.buk")},
+            {"shared-blocks", kvelo::fuzz::SharedBlocksBase("seed.buk")}};
+        for (const auto& [name, base] : damaged) {
+            const auto bytes = kvelo::fuzz::JoinInput({base, {}});
+            kvelo::WriteFileAtomic(dir + "/" + name, bytes.data(), bytes.size());
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -85,6 +85,17 @@ json ManyDocuments() {
             {"organs", {{{"code", 1}, {"name", "Сенат"}}}}};
 }
 
+// `depth` levels of `width` folders; the first folder of each level holds the next.
+json FolderLevels(int depth, int width) {
+    json level = json::array();
+    for (int i = 0; i < width; ++i) {
+        json children = json::array();
+        if (i == 0) children = depth > 1 ? FolderLevels(depth - 1, width) : json{{{"doc", 1}}};
+        level.push_back({{"folder", "F"}, {"children", children}});
+    }
+    return level;
+}
+
 uint32_t ReadU32(const Bytes& bytes, size_t at) {
     return uint32_t(bytes.at(at)) | uint32_t(bytes.at(at + 1)) << 8 |
            uint32_t(bytes.at(at + 2)) << 16 | uint32_t(bytes.at(at + 3)) << 24;
@@ -116,6 +127,32 @@ Bytes CyclicTreeBase(const std::string& fileName) {
     const size_t firstRecord = root + 5;
     WriteU32(base, firstRecord, root);
     WriteU32(base, firstRecord + 8, root);
+    return base;
+}
+
+Bytes SharedBlocksBase(const std::string& fileName) {
+    const json manifest = {
+        {"name", "Shared"}, {"tree", FolderLevels(6, 255)}, {"documents", {Doc(1, "one", "x")}}};
+    Bytes base = PackSeed(manifest, fileName)[0];
+    // Tree records: DocId (4), ParentPos (4), ChildPos (4, 0 for documents),
+    // image (1), selected (1), reserved (2), NameLength (4), the name.
+    for (uint32_t block = ReadU32(base, 268); block != 0;) {
+        uint32_t firstKey = 0, firstChildren = 0;
+        size_t record = block + 5;
+        for (int i = 0; i < base.at(block); ++i) {
+            if (const uint32_t children = ReadU32(base, record + 8); children != 0) {
+                if (firstChildren == 0) {
+                    firstKey = ReadU32(base, record);
+                    firstChildren = children;
+                } else {
+                    WriteU32(base, record, firstKey);
+                    WriteU32(base, record + 8, firstChildren);
+                }
+            }
+            record += 20 + ReadU32(base, record + 16);
+        }
+        block = firstChildren;
+    }
     return base;
 }
 

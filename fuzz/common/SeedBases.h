@@ -30,4 +30,9 @@ std::vector<Bytes> PackSeed(const nlohmann::json& manifest, const std::string& f
 // never ends unless the reader notices the cycle.
 Bytes CyclicTreeBase(const std::string& fileName);
 
+// A base packed as `fileName` whose six levels of 255 folders all share the
+// child block of their level's first folder: a few blocks that expand to
+// 255^6 nodes unless the reader bounds the tree.
+Bytes SharedBlocksBase(const std::string& fileName);
+
 } // namespace kvelo::fuzz

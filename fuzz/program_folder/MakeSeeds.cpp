@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -65,11 +66,13 @@ void WriteSeedBases(const std::string& dir) {
                       {BytesOf(baseName), BytesOf(settings), BytesOf(info), base[0], base[1]});
         }
     }
-    WriteSeed(dir + "/cyclic-tree", {BytesOf("main.phb"),
-                                     BytesOf(settings),
-                                     BytesOf(info),
-                                     kvelo::fuzz::CyclicTreeBase("main.phb"),
-                                     {}});
+    // Damaged trees, as the main base.
+    const std::pair<const char*, Bytes> damaged[] = {
+        {"cyclic-tree", kvelo::fuzz::CyclicTreeBase("main.phb")},
+        {"shared-blocks", kvelo::fuzz::SharedBlocksBase("main.phb")}};
+    for (const auto& [name, base] : damaged)
+        WriteSeed(dir + "/" + name,
+                  {BytesOf("main.phb"), BytesOf(settings), BytesOf(info), base, {}});
 }
 
 } // namespace
