@@ -1,34 +1,25 @@
 // Opens a base from arbitrary bytes and walks it completely: every index
 // searched, every folder expanded, every document located, every body,
 // attachment and accessor read. Any exception the database documents is fine; a logic error, a
-// crash, a hang or a leak is a finding.
+// crash, a hang or a leak is a finding. The walk has no limits of its own: the
+// base must bound its tree and its bodies as the program relies on it to.
 #include "FuzzInput.h"
 
 #include "bases/Base.h"
+#include "bases/BaseFormat.h"
 #include "bases/BodyKind.h"
 #include "platform/TreeNodes.h"
 #include "settings/Settings.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 std::string workDir;
-
-constexpr int MaxNodes = 4000; // a cyclic folder tree is infinite when fully expanded
-constexpr size_t MaxDocuments = 3000;
-constexpr uint64_t MaxBodyBytes = 8u << 20;
-
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
 
 // Runs one step; documented failures are exceptions derived from
 // std::runtime_error. Anything else is a fault of the reader.
@@ -41,11 +32,16 @@ template <typename Step> void Guarded(Step step) {
     }
 }
 
-void ExpandAll(kvelo::TBase& base, kvelo::TTreeNode* node) {
-    if (node->Owner().Count() > MaxNodes) return;
-    base.ExpandNode(node);
-    for (int i = 0; i < node->Count(); ++i)
-        ExpandAll(base, node->Item(i));
+// Iterative, so that a deep tree overflows the stack only in the base's own code.
+void ExpandAll(kvelo::TBase& base, kvelo::TTreeNode* root) {
+    std::vector<kvelo::TTreeNode*> pending = {root};
+    while (!pending.empty()) {
+        kvelo::TTreeNode* node = pending.back();
+        pending.pop_back();
+        base.ExpandNode(node);
+        for (int i = 0; i < node->Count(); ++i)
+            pending.push_back(node->Item(i));
+    }
 }
 
 void Drain(kvelo::TStream* stream) {
@@ -101,15 +97,14 @@ void Walk(kvelo::TBase& base) {
     ExpandAll(base, base.RootNode());
     kvelo::TIdList ids;
     base.ListAllDocs(ids);
-    for (size_t i = 0; i < ids.Count() && i < MaxDocuments; ++i)
+    for (size_t i = 0; i < ids.Count(); ++i)
         ReadDocument(base, ids[i]);
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kvelo-fuzz-base-XXXXXX";
-    workDir = ::mkdtemp(pattern);
+    workDir = kvelo::fuzz::MakeWorkDir("fuzz_base_file");
     std::filesystem::create_directories(workDir + "/prog");
     std::filesystem::create_directories(workDir + "/tmp");
     kvelo::SettingsPaths paths;
@@ -117,23 +112,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     paths.dataHome = workDir + "/home";
     paths.tempRoot = workDir + "/tmp";
     kvelo::CreateIniFiles(paths);
-    std::atexit([] { std::filesystem::remove_all(workDir); });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const kvelo::fuzz::BaseFiles files = kvelo::fuzz::SplitInput(data, size);
+    const auto files = kvelo::fuzz::SplitInput(data, size, 2); // base, companion
     const std::string basePath = workDir + "/f.buk";
-    const std::string companionPath = workDir + "/f.dcm";
-    WriteFile(basePath, files.base);
-    if (files.companion.empty())
-        std::filesystem::remove(companionPath);
-    else
-        WriteFile(companionPath, files.companion);
+    kvelo::fuzz::WriteOrRemove(basePath, files[0]);
+    kvelo::fuzz::WriteOrRemove(kvelo::CompanionFileName(basePath), files[1]);
 
     kvelo::BaseOpenOptions options;
     options.companionKey = [](const std::string&) { return uint16_t{0x5A5A}; };
-    options.maxBodyBytes = MaxBodyBytes;
     kvelo::TTreeNodes tree;
     kvelo::TTreeNode* root = tree.AddChild(nullptr, "root");
     Guarded([&] {
