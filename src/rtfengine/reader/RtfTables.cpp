@@ -257,8 +257,8 @@ void TRtfParser::ComputeColumns(TRtfTable& table) {
 // once and the merge stays linear in the size of the table.
 void TRtfParser::MergeVertically(TRtfTable& table) {
     struct ChainLink {
-        TCellObj* head;  // the cell that stays and takes the content
-        bool spanGrows;  // the head was not marked itself
+        TCellObj* head; // the cell that stays and takes the content
+        bool spanGrows; // the head was not marked itself
     };
     std::unordered_map<int32_t, ChainLink> above; // right boundary -> link in the row above
     for (auto& row : table.Rows) {

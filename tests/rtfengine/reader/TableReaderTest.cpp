@@ -77,8 +77,8 @@ TEST(TableReader, MergedCellsGatherTheirTextTopToBottom) {
                     row("\\clvmrg", "", "c") + row("\\clvmrg", "low", "d") + "\\pard x" +
                     row("\\clvmrg", "p", "e") + row("\\clvmrg", "q", "f") + "}");
     const TRtfTable& t = TableAt(*doc, 0);
-    EXPECT_EQ(Grid(t), (std::vector<Strings>{
-                           {"top|mid|low", "a"}, {"_", "b"}, {"_", "c"}, {"_", "d"}}));
+    EXPECT_EQ(Grid(t),
+              (std::vector<Strings>{{"top|mid|low", "a"}, {"_", "b"}, {"_", "c"}, {"_", "d"}}));
     EXPECT_EQ((*t.Rows[0])[0].RowSpan, 4);
     const TRtfTable& orphan = TableAt(*doc, 2);
     EXPECT_EQ(orphan.Rows[0]->Cells.size(), 2u);
