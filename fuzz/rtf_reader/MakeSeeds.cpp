@@ -25,6 +25,7 @@ std::vector<Seed> SmallSeeds() {
         {"table", R"({\rtf1\trowd\trgaph108\clvmgf\clbrdrt\cellx1000\cellx2050*\pard\intbl a\cell)"
                   R"( b\cell\row\trowd\clvmrg\cellx1020\cellx3000\pard\intbl\cell c\cell\row)"
                   R"(\pard after})"},
+        {"row-without-cells", R"({\rtf1 a\par\trowd\pard\intbl b\cell\row c})"},
         {"negative-left", R"({\rtf1\trowd\trleft-1000\cellx-500\cellx0\cellx500\pard\intbl A)"
                           R"(\cell B\cell C\cell\row})"},
         {"pict", R"({\rtf1{\pict\pngblip\picw2\pich2\picwgoal100\pichgoal100 89504e47})"

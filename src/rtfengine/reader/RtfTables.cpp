@@ -130,7 +130,11 @@ void TRtfParser::EndCell() {
         container_ = &(*currentRow_)[number].Content;
 }
 
+// A row without cells (\row with no \cellx before it) shows nothing and is
+// dropped; it would otherwise be a line of the table's text that no RTF can
+// write back.
 void TRtfParser::AppendOpenRow() {
+    if (currentRow_ && currentRow_->Cells.empty()) currentRow_.reset();
     if (!currentRow_) return;
     if (!table_) {
         table_ = std::make_unique<TRtfTable>();

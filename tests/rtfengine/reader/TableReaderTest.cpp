@@ -86,6 +86,11 @@ TEST(TableReader, MergedCellsGatherTheirTextTopToBottom) {
     EXPECT_EQ((*orphan.Rows[0])[0].RowSpan, 1);
 }
 
+TEST(TableReader, ARowWithoutCellsIsDropped) {
+    auto doc = Read("{\\rtf1\\trowd\\pard\\intbl a\\cell\\row b}");
+    EXPECT_EQ(Texts(*doc), (Strings{"a", "b"}));
+}
+
 TEST(TableReader, VerticalMergeOverThreeRows) {
     const std::string rowDef = "\\trowd\\clvmgf\\cellx1000\\cellx2000";
     const std::string merged = "\\trowd\\clvmrg\\cellx1000\\cellx2000";
