@@ -76,7 +76,10 @@ void TableLayout::computeColumnNeeds() {
     maxPx_.assign(columns, 0);
     percent_.assign(columns, 0);
     const int extra = cellExtraPx();
-    const bool pixelWidth = table_.SpecifiedWidth > 0 && !table_.WidthIsPercent;
+    // Columns keep the shares of the table that the document's \cellx give
+    // them, in full-width tables too (scaled to the box there); without them
+    // a short word like a column head would shrink its column to the word.
+    const int definedPx = table_.WidthIsPercent ? table_.DefinedWidthPx : table_.SpecifiedWidth;
     int widestSpan = 1;
     for (const CellBox& box : cells_) {
         widestSpan = std::max(widestSpan, box.columnSpan);
@@ -84,8 +87,9 @@ void TableLayout::computeColumnNeeds() {
         const WidthRangePx range = box.content->widthRange();
         minPx_[box.column] = std::max(minPx_[box.column], range.narrowest + extra);
         maxPx_[box.column] = std::max(maxPx_[box.column], range.widest + extra);
-        if (pixelWidth && box.cell->SpecifiedWidthPx > 0) {
-            const int p = std::min(100, box.cell->SpecifiedWidthPx * 100 / table_.SpecifiedWidth);
+        if (definedPx > 0 && box.cell->SpecifiedWidthPx > 0) {
+            const auto share = int64_t{box.cell->SpecifiedWidthPx} * 100 / definedPx;
+            const int p = static_cast<int>(std::min<int64_t>(100, share));
             percent_[box.column] = std::max(percent_[box.column], p);
         }
     }
@@ -101,9 +105,10 @@ void TableLayout::computeColumnNeeds() {
 
 int TableLayout::tableWidthPx(int availablePx) const {
     int width = availablePx;
+    // A pixel width wider than the box is scaled down to the box.
     if (table_.SpecifiedWidth > 0)
         width = table_.WidthIsPercent ? availablePx * table_.SpecifiedWidth / 100
-                                      : table_.SpecifiedWidth;
+                                      : std::min(table_.SpecifiedWidth, availablePx);
     return std::max(width - table_.CellSpacingPx, kMinTableWidthPx);
 }
 
@@ -111,20 +116,23 @@ void TableLayout::layoutRows(LayoutContext& ctx) {
     const int pad = table_.CellPaddingPx, spacing = table_.CellSpacingPx;
     const int extra = cellExtraPx();
     rowHeightsPx_.assign(table_.Rows.size(), 0);
-    int widestSpan = 1;
-    for (const CellBox& box : cells_)
-        widestSpan = std::max(widestSpan, box.rowSpan);
-    for (int span = 1; span <= widestSpan; ++span) {
-        for (CellBox& box : cells_) {
-            if (box.rowSpan != span) continue;
-            box.widthPx = sumOf(columnWidthsPx_, box.column, box.columnSpan);
-            const int contentPx = box.content->layoutAll(ctx, box.widthPx - 2 * pad - spacing + 1);
-            const int need = std::max(contentPx, box.cell->SpecifiedHeight - 2 * pad + 2) + extra;
-            if (span == 1)
-                rowHeightsPx_[box.row] = std::max(rowHeightsPx_[box.row], need);
-            else
-                spreadOverRows(rowHeightsPx_, box.row, span, need);
-        }
+    // Pass by pass for row spans 1, 2, ...: one stable sort instead of one
+    // walk over all cells per span, which a cell merged over thousands of
+    // rows would make quadratic.
+    std::vector<CellBox*> bySpan;
+    bySpan.reserve(cells_.size());
+    for (CellBox& box : cells_)
+        bySpan.push_back(&box);
+    std::stable_sort(bySpan.begin(), bySpan.end(),
+                     [](const CellBox* a, const CellBox* b) { return a->rowSpan < b->rowSpan; });
+    for (CellBox* box : bySpan) {
+        box->widthPx = sumOf(columnWidthsPx_, box->column, box->columnSpan);
+        const int contentPx = box->content->layoutAll(ctx, box->widthPx - 2 * pad - spacing + 1);
+        const int need = std::max(contentPx, box->cell->SpecifiedHeight - 2 * pad + 2) + extra;
+        if (box->rowSpan == 1)
+            rowHeightsPx_[box->row] = std::max(rowHeightsPx_[box->row], need);
+        else
+            spreadOverRows(rowHeightsPx_, box->row, box->rowSpan, need);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "rtfengine/layout/LayoutError.h"
 #include "rtfengine/layout/TableGeometry.h"
 #include "rtfengine/layout/TableLayout.h"
+#include "rtfengine/reader/RtfReader.h"
 
 #include <QImage>
 #include <QPainter>
@@ -129,6 +130,39 @@ QImage render(DocumentLayout& layout, QSize size) {
     QPainter painter(&image);
     layout.paint(painter, image.rect(), {0, 0});
     return image;
+}
+
+// Column widths laid out for a two-row table read from RTF; a "*" after the
+// first row's definition makes it a pixel-width table.
+std::vector<int> columnsOfReadTable(bool pixelWidth, int boxPx) {
+    LaidOutDocument d(boxPx);
+    const std::string definition = "\\trowd\\cellx1500\\cellx7500\\cellx9000";
+    const std::string cells = "\\pard\\intbl \xD1\xF7\xB8\xF2\\cell a long description of the "
+                              "item\\cell \xD1\xF3\xEC\xEC\xE0\\cell\\row ";
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0 " + definition +
+                            (pixelWidth ? "*" : "") + cells + definition + cells + "}";
+    RtfParseBytes(d.doc, rtf.data(), rtf.size());
+    return tableAt(d, 0).columnWidthsPx();
+}
+
+// "Счёт" and "Сумма" keep the room their \cellx give them instead of
+// shrinking to their word: columns take the document's shares of the width
+// (1500 : 6000 : 1500 twips), scaled to the box in a full-width table and
+// scaled down to it in a pixel-width table that is wider than the box.
+TEST(TableWidths, ColumnsKeepTheSharesTheDocumentDefines) {
+    for (int box : {600, 1200}) {
+        const std::vector<int> columns = columnsOfReadTable(false, box);
+        ASSERT_EQ(columns.size(), 3u);
+        EXPECT_EQ(columns[0] + columns[1] + columns[2], box);
+        EXPECT_NEAR(columns[0], box / 6, 4) << box;
+        EXPECT_NEAR(columns[1], box * 4 / 6, 8) << box;
+        EXPECT_NEAR(columns[2], box / 6, 4) << box;
+    }
+    const std::vector<int> scaledDown = columnsOfReadTable(true, 300);
+    EXPECT_EQ(scaledDown[0] + scaledDown[1] + scaledDown[2], 300);
+    EXPECT_NEAR(scaledDown[1], 200, 10);
+    const std::vector<int> kept = columnsOfReadTable(true, 1200);
+    EXPECT_EQ(kept[0] + kept[1] + kept[2], 600);
 }
 
 TEST(Tables, AShortRowLeavesTheRestInTheTableBackground) {
