@@ -42,9 +42,10 @@ TRtfFrame::TRtfFrame(QWidget* parent, FrameClass frameClass)
     viewer_->SetDefBackground(palette().color(QPalette::Base));
     viewer_->SetBorderStyle(TBorderStyle::bsFocused);
     viewer_->SetHistoryMaxCount(30);
-    viewer_->PrintMarginLeft = 2;
-    viewer_->PrintMarginTop = 2;
-    viewer_->PrintMarginBottom = 2;
+    // 2 cm on every side: a right margin of 0 printed the text to the edge of
+    // the paper (Windows printers hid that with their unprintable border).
+    viewer_->PrintMarginLeft = viewer_->PrintMarginRight = 2;
+    viewer_->PrintMarginTop = viewer_->PrintMarginBottom = 2;
     viewer_->SetMarginWidth(20);
     viewer_->OnProcessing = [this](bool) { changed(); };
     viewer_->OnMouseUp = [this] { changed(); };
