@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QMenu>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -255,6 +256,10 @@ void TRtfFrame::SaveToStream(TStream& stream, bool native, bool selectionOnly, b
 
 void TRtfFrame::LoadFromStream(TStream& stream) {
     viewer_->LoadFromStream(stream);
+}
+
+std::unique_ptr<QMimeData> TRtfFrame::SelectionMimeData() {
+    return viewer_->SelectionMimeData();
 }
 
 } // namespace kvelo

@@ -52,6 +52,7 @@ private:
     bool CanSetLink() override;
     void SaveToStream(TStream& stream, bool native, bool selectionOnly, bool forClipboard) override;
     void LoadFromStream(TStream& stream) override;
+    std::unique_ptr<QMimeData> SelectionMimeData() override;
 
     TStream* supplyStream(const std::string& fileName, const std::string& bookmark);
     void navigatePending();
