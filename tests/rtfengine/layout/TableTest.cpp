@@ -223,6 +223,35 @@ TEST(Tables, ContentIsAlignedVerticallyInItsCell) {
     EXPECT_EQ(cells[2].contentOffsetPx, 2 * kMonoLinePx);
 }
 
+// Painting and hit tests start at the rows they reach; a cell merged from a
+// row above still counts there.
+TEST(Tables, RowsBelowAMergedCellStillReachIt) {
+    LaidOutDocument d(200);
+    CellSpec merged{{"m0", "m1", "m2"}, 1, 3};
+    d.doc.Add(makeTable({{merged, CellSpec{{"r0"}}}, {CellSpec{{"r1"}}}, {CellSpec{{"r2"}}}}));
+    const TableLayout& t = tableAt(d, 0);
+    ASSERT_EQ(t.rowHeightsPx().size(), 3u);
+    const int rowTwoTop = t.rowHeightsPx()[0] + t.rowHeightsPx()[1];
+    const QPoint inThirdLine(t.cells()[0].contentXPx + 3, t.cells()[0].contentYPx + 2 * 18 + 9);
+    ASSERT_GE(inThirdLine.y(), rowTwoTop);
+    const int m2 = d.layout.findText(0, "m2", true);
+    EXPECT_EQ(d.layout.indexAt(inThirdLine), m2);
+
+    QImage whole(200, t.heightPx(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QPainter full(&whole);
+    d.layout.paint(full, whole.rect(), {0, 0});
+    full.end();
+    const QRect lastRow(0, rowTwoTop, 200, t.heightPx() - rowTwoTop);
+    QImage part(whole.size(), QImage::Format_RGB32);
+    part.fill(Qt::white);
+    QPainter clipped(&part);
+    clipped.setClipRect(lastRow);
+    d.layout.paint(clipped, lastRow, {0, 0});
+    clipped.end();
+    EXPECT_EQ(part.copy(lastRow), whole.copy(lastRow));
+}
+
 TEST(Tables, HitTestsAndFindReachTheCells) {
     LaidOutDocument d(600);
     d.add({"intro"});
