@@ -42,9 +42,16 @@ TableLayout::TableLayout(TRtfTable& table, const TCell& container, LayoutContext
     computeColumnNeeds();
 }
 
-std::unique_ptr<FlowLayout> TableLayout::contentLayout(const CellBox& box) const {
-    auto content = std::make_unique<FlowLayout>(box.cell->Content);
+std::shared_ptr<const FlowLayout> TableLayout::contentLayout(const CellBox& box) const {
+    constexpr std::size_t kKeptFromBlocks = 32;
+    const bool keep = box.cell->Content.Count() >= kKeptFromBlocks;
+    if (keep) {
+        auto kept = keptContents_.find(&box);
+        if (kept != keptContents_.end()) return kept->second;
+    }
+    auto content = std::make_shared<FlowLayout>(box.cell->Content);
     content->layoutAll(contentCtx_, box.contentWidthPx);
+    if (keep) keptContents_[&box] = content;
     return content;
 }
 
@@ -135,6 +142,7 @@ void TableLayout::layoutRows() {
     const int pad = table_.CellPaddingPx, spacing = table_.CellSpacingPx;
     const int extra = cellExtraPx();
     rowHeightsPx_.assign(table_.Rows.size(), 0);
+    keptContents_.clear(); // laid out again below at the new widths
     // Pass by pass for row spans 1, 2, ...: one stable sort instead of one
     // walk over all cells per span, which a cell merged over thousands of
     // rows would make quadratic.

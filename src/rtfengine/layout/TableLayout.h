@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kvelo {
@@ -77,8 +78,10 @@ public:
     int gridWidthPx() const { return gridWidthPx_; }
     int cellExtraPx() const;
 
-    // The content of a cell laid out at its width (a new layout each time).
-    std::unique_ptr<FlowLayout> contentLayout(const CellBox& box) const;
+    // The content of a cell laid out at its width: a new layout each time,
+    // except for contents of many blocks (a cell merged over many rows),
+    // whose layout is kept so a paint does not lay them out again.
+    std::shared_ptr<const FlowLayout> contentLayout(const CellBox& box) const;
 
 private:
     void collectCells(const TCell& container);
@@ -104,6 +107,7 @@ private:
     std::vector<CellBox> cells_; // row by row, placeholders left out
     std::vector<std::size_t> firstCellOfRow_; // per row (and one past the last): index into cells_
     std::vector<int> spanStartRow_;           // per row: the first row whose cells reach it
+    mutable std::unordered_map<const CellBox*, std::shared_ptr<const FlowLayout>> keptContents_;
     std::vector<int> minPx_, maxPx_, percent_;
     std::vector<int> columnWidthsPx_;
     std::vector<int> rowHeightsPx_;
