@@ -1,15 +1,24 @@
 // Layout of generated documents at 1000 px: plain paragraphs, dense
-// formatting and tables, of about 1 MB and 10 MB of text; and the time until
-// the first screen (800 px) is laid out while blocks arrive one by one.
+// formatting and tables, of about 1 MB and 10 MB of text; the time until
+// the first screen (800 px) is laid out while blocks arrive one by one; and
+// the peak memory of showing 10 MB of text in a viewer.
+#include "platform/Streams.h"
 #include "rtfengine/layout/DocumentLayout.h"
 #include "rtfengine/layout/FontCache.h"
 #include "rtfengine/model/Document.h"
 #include "rtfengine/reader/RtfReader.h"
+#include "rtfengine/viewer/RtfViewer.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -221,6 +230,98 @@ void BM_ReadAndLayOutWhole(benchmark::State& state) {
     }
 }
 
+// ---- Peak memory of showing a document ----
+//
+// Each case runs in a fresh process (this program started again with
+// --peak-memory CASE), which loads about 10 MB of text into a viewer of
+// 1000 x 800 px, as the program shows a body, paints the first screen and
+// prints its peak resident size. The benchmark reports it as peak_MB.
+
+constexpr std::size_t kTenMegabytes = std::size_t(10) << 20;
+
+// One paragraph holding all the text.
+std::string oneParagraphRtf(std::size_t textBytes) {
+    WordSource words;
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+    const std::size_t end = rtf.size() + textBytes;
+    while (rtf.size() < end)
+        rtf += words.next() + " ";
+    return rtf + "}";
+}
+
+// A four-column table whose cells hold one or two short words each.
+std::string manyCellsRtf(std::size_t textBytes) {
+    WordSource words;
+    std::string rtf = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+    std::size_t text = 0;
+    while (text < textBytes) {
+        rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000\\cellx9000\\pard\\intbl ";
+        for (int c = 0; c < 4; ++c) {
+            const std::string word = words.next();
+            text += word.size();
+            rtf += word + "\\cell ";
+        }
+        rtf += "\\row\n";
+    }
+    return rtf + "\\pard}";
+}
+
+// One "word" of 10 MB: a single line that overflows the box.
+std::string oneWordRtf(std::size_t textBytes) {
+    return "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " +
+           std::string(textBytes, 'x') + "}";
+}
+
+std::string peakMemoryRtf(int kind) {
+    switch (kind) {
+    case 0:
+        return oneParagraphRtf(kTenMegabytes);
+    case 1:
+        return oneWordRtf(kTenMegabytes);
+    default:
+        return manyCellsRtf(kTenMegabytes);
+    }
+}
+
+long peakResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+int runPeakMemoryCase(int kind, int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const std::string rtf = peakMemoryRtf(kind);
+    const long beforeKb = peakResidentKb();
+    {
+        TRtfViewer viewer;
+        viewer.resize(1000, 800);
+        TByteViewStream body(reinterpret_cast<const uint8_t*>(rtf.data()),
+                             static_cast<int64_t>(rtf.size()));
+        viewer.LoadFromStream(body);
+        QImage screen(viewer.viewport()->size(), QImage::Format_RGB32);
+        viewer.viewport()->render(&screen);
+    }
+    std::printf("%ld %ld\n", beforeKb, peakResidentKb());
+    return 0;
+}
+
+void BM_PeakMemoryOf10MBText(benchmark::State& state) {
+    const std::string command = "/proc/" + std::to_string(getpid()) + "/exe --peak-memory " +
+                                std::to_string(state.range(0));
+    long beforeKb = 0, peakKb = 0;
+    for (auto _ : state) {
+        std::unique_ptr<FILE, int (*)(FILE*)> child(popen(command.c_str(), "r"), pclose);
+        if (!child || std::fscanf(child.get(), "%ld %ld", &beforeKb, &peakKb) != 2) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024;
+    state.counters["document_MB"] = double(peakKb - beforeKb) / 1024;
+}
+
 const char* kindName(int kind) {
     static const char* names[] = {"plain", "dense", "tables"};
     return names[kind];
@@ -246,13 +347,23 @@ void registerAll() {
             ->Args({kind})
             ->Unit(benchmark::kMillisecond);
     }
+    const char* peakCases[] = {"OneParagraph", "OneLongWord", "TableCells"};
+    for (int kind = 0; kind < 3; ++kind)
+        benchmark::RegisterBenchmark(
+            (std::string("PeakMemory/") + peakCases[kind] + "/10MB").c_str(),
+            BM_PeakMemoryOf10MBText)
+            ->Arg(kind)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--peak-memory")
+        return runPeakMemoryCase(std::atoi(argv[2]), argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -7,7 +7,7 @@
 
 namespace kvelo::bench {
 
-enum class TDocKind { Plain, Dense, Tables };
+enum class TDocKind { Plain, Dense, Tables, VerticalMerge };
 
 inline std::string MakeRtf(TDocKind kind, size_t bytes) {
     static const char* kWords[] = {
@@ -33,6 +33,13 @@ inline std::string MakeRtf(TDocKind kind, size_t bytes) {
                 rtf += "} ";
             }
             rtf += "\\par\\pard\\li720\\qj\n";
+            break;
+        case TDocKind::VerticalMerge: // one cell merged down the whole table, text in every row
+            rtf += n == 0 ? "\\trowd\\clvmgf" : "\\trowd\\clvmrg";
+            rtf += "\\cellx2000\\cellx9000\\pard\\intbl ";
+            (rtf += kWords[n % 10]) += ' ';
+            rtf += std::to_string(n) + "\\cell ";
+            (rtf += kWords[(n + 3) % 10]) += "\\cell\\row\n";
             break;
         case TDocKind::Tables:
             rtf += "\\trowd\\trgaph108\\clbrdrt\\clbrdrb\\cellx2000\\clbrdrt\\cellx5000\\cellx9000"

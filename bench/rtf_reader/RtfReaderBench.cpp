@@ -33,9 +33,21 @@ void BM_ReadTables(benchmark::State& s) {
     ReadDocument(s, TDocKind::Tables);
 }
 
+// A 2.2 MB table whose first column is one cell merged over all its rows.
+void BM_ReadVerticalMerge(benchmark::State& state) {
+    const std::string rtf = kvelo::bench::MakeRtf(TDocKind::VerticalMerge, 2200 * 1024);
+    for (auto _ : state) {
+        kvelo::TSectionList doc;
+        kvelo::RtfParseBytes(doc, rtf.data(), rtf.size());
+        benchmark::DoNotOptimize(doc.Count());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * rtf.size()));
+}
+
 BENCHMARK(BM_ReadPlain)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDense)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadTables)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadVerticalMerge)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -32,6 +32,7 @@ const Seeds handWritten = {
     {"pict", R"({\rtf1{\pict\pngblip\picw2\pich2\picwgoal100\pichgoal100 89504e47})"
              R"({\pict\wmetafile8\picw100\pich100 010009000003000000000000000000000000})"
              R"({\pict\dibitmap0 2800000001000000010000000100080000000000}{\pict\bin3 abc}})"},
+    {"row-without-cells", R"({\rtf1 a\par\trowd\pard\intbl b\cell\row c})"},
     {"pre", R"({\rtf1 a~b\par c\par d~e\line f\page g})"},
     {"skip", R"({\rtf1{\*\unknown x}{\info{\title t}}{\header h}{\*\shppict{\pict 00}})"
              R"({\nonshppict x}})"},
@@ -58,10 +59,28 @@ std::string WideRow(int cells) {
     return rtf + "\\row}";
 }
 
+// Many short rows of three cells, up to about `bytes`.
+std::string ManyRows(size_t bytes) {
+    std::string rtf = "{\\rtf1";
+    while (rtf.size() < bytes)
+        rtf += "\\trowd\\cellx500\\cellx1000\\cellx1500\\pard\\intbl a\\cell b\\cell c\\cell\\row";
+    return rtf + "}";
+}
+
+// A paragraph of words, every seventh in its own bold group.
+std::string FormattedParagraph(size_t bytes) {
+    std::string rtf = "{\\rtf1 ";
+    for (int word = 0; rtf.size() < bytes; ++word)
+        rtf += word % 7 == 0 ? "{\\b w} " : "word ";
+    return rtf + "}";
+}
+
 // Seeds near the 64 KB input limit.
 Seeds Large() {
     return {{"merged-rows", MergedRows(1000)},
             {"wide-row", WideRow(3000)},
+            {"many-rows", ManyRows(60000)},
+            {"formatted-paragraph", FormattedParagraph(60000)},
             {"long-paragraph", "{\\rtf1 " + std::string(60000, 'w') + "}"},
             {"deep-groups", std::string(20000, '{') + "\\rtf1 x" + std::string(20000, '}')}};
 }

@@ -139,15 +139,9 @@ void TFrmMain::deselect() {
 
 void TFrmMain::CopyToClipboard() {
     TFrmView* view = ActiveView();
-    if (!view || view->DocViewer().GetSelLength() == 0) return;
-    auto* data = new QMimeData;
-    data->setText(FromCp1251(view->DocViewer().GetSelText()));
-    TMemoryStream rtf;
-    view->DocViewer().SaveToStream(rtf, false, true, true);
-    data->setData(
-        QStringLiteral("text/rtf"),
-        QByteArray(reinterpret_cast<const char*>(rtf.Memory()), static_cast<int>(rtf.Size())));
-    QGuiApplication::clipboard()->setMimeData(data);
+    if (!view) return;
+    if (std::unique_ptr<QMimeData> data = view->DocViewer().SelectionMimeData())
+        QGuiApplication::clipboard()->setMimeData(data.release());
 }
 
 bool TFrmMain::CopyEnabled() {

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QMenu>
+#include <QMimeData>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -42,9 +43,10 @@ TRtfFrame::TRtfFrame(QWidget* parent, FrameClass frameClass)
     viewer_->SetDefBackground(palette().color(QPalette::Base));
     viewer_->SetBorderStyle(TBorderStyle::bsFocused);
     viewer_->SetHistoryMaxCount(30);
-    viewer_->PrintMarginLeft = 2;
-    viewer_->PrintMarginTop = 2;
-    viewer_->PrintMarginBottom = 2;
+    // 2 cm on every side: a right margin of 0 printed the text to the edge of
+    // the paper (Windows printers hid that with their unprintable border).
+    viewer_->PrintMarginLeft = viewer_->PrintMarginRight = 2;
+    viewer_->PrintMarginTop = viewer_->PrintMarginBottom = 2;
     viewer_->SetMarginWidth(20);
     viewer_->OnProcessing = [this](bool) { changed(); };
     viewer_->OnMouseUp = [this] { changed(); };
@@ -236,6 +238,10 @@ void TRtfFrame::SaveToStream(TStream& stream, bool native, bool selectionOnly, b
 
 void TRtfFrame::LoadFromStream(TStream& stream) {
     viewer_->LoadFromStream(stream);
+}
+
+std::unique_ptr<QMimeData> TRtfFrame::SelectionMimeData() {
+    return viewer_->SelectionMimeData();
 }
 
 } // namespace kvelo

@@ -51,6 +51,7 @@ private:
     bool CanSetLink() override;
     void SaveToStream(TStream& stream, bool native, bool selectionOnly, bool forClipboard) override;
     void LoadFromStream(TStream& stream) override;
+    std::unique_ptr<QMimeData> SelectionMimeData() override;
 
     LinkResult followLink(const std::string& file, const std::string& bookmark);
     void changed();

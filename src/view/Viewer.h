@@ -11,6 +11,7 @@
 
 class QFont;
 class QMenu;
+class QMimeData;
 
 namespace kvelo {
 
@@ -52,6 +53,11 @@ public:
     virtual void SaveToStream(TStream& stream, bool native, bool selectionOnly,
                               bool forClipboard) = 0;
     virtual void LoadFromStream(TStream& stream) = 0;
+    // The selection as the clipboard takes it: "text/rtf" and plain text;
+    // null without a selection. By default the RTF of SaveToStream (for the
+    // clipboard) and GetSelText; frames that show tables give their rows as
+    // lines of tab-separated cells.
+    virtual std::unique_ptr<QMimeData> SelectionMimeData();
 };
 
 class IEditableViewer {

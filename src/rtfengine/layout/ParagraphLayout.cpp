@@ -256,16 +256,22 @@ bool ParagraphLayout::isJustifiedSpace(const LineBox& line, int k) const {
     return line.gapPx != 0 && k > 0 && i < line.textEnd && in_.text[i] == ' ';
 }
 
-std::vector<int> ParagraphLayout::charEdges(const LineBox& line) const {
-    std::vector<int> edges(static_cast<std::size_t>(line.count) + 1);
+// Walks the line from its start (no table of edges: a line may hold
+// millions of characters) to the character whose right edge passes x.
+ParagraphLayout::CharSpan ParagraphLayout::charUnderX(const LineBox& line, int xPx) const {
     int widthPx = 0, spaces = 0;
-    for (int k = 0; k <= line.count; ++k) {
-        edges[k] = line.indentPx + widthPx + static_cast<int>(std::lround(spaces * line.gapPx));
-        if (k == line.count) break;
+    const auto edge = [&] {
+        return line.indentPx + widthPx + static_cast<int>(std::lround(spaces * line.gapPx));
+    };
+    int left = edge();
+    for (int k = 0; k < line.count; ++k) {
         widthPx += charWidth(line.first + k);
         if (isJustifiedSpace(line, k)) ++spaces;
+        const int right = edge();
+        if (right > xPx) return {k, left, right};
+        left = right;
     }
-    return edges;
+    return {line.count, left, left};
 }
 
 int ParagraphLayout::charX(const LineBox& line, int k) const {
@@ -288,23 +294,17 @@ int ParagraphLayout::indexAt(int xPx, int yPx) const {
     const LineBox* line = lineAtY(yPx);
     if (!line) return -1;
     if (xPx < line->indentPx) return line->first;
-    const std::vector<int> edges = charEdges(*line);
-    int k = 0;
-    while (k < line->count && edges[k + 1] <= xPx)
-        ++k;
-    if (k < line->count && xPx > (edges[k] + edges[k + 1]) / 2) ++k;
-    return line->first + k;
+    const CharSpan at = charUnderX(*line, xPx);
+    const bool rightHalf = at.index < line->count && xPx > (at.leftPx + at.rightPx) / 2;
+    return line->first + at.index + (rightHalf ? 1 : 0);
 }
 
 std::string_view ParagraphLayout::linkAt(int xPx, int yPx) const {
     const LineBox* line = lineAtY(yPx);
     if (!line || xPx < line->indentPx) return {};
-    const std::vector<int> edges = charEdges(*line);
-    int k = 0;
-    while (k < line->count && edges[k + 1] <= xPx)
-        ++k;
-    if (k >= line->count) return {};
-    return runAt(line->first + k).linkTarget;
+    const CharSpan at = charUnderX(*line, xPx);
+    if (at.index >= line->count) return {};
+    return runAt(line->first + at.index).linkTarget;
 }
 
 bool ParagraphLayout::pointOf(int index, int& xPx, int& yPx) const {

@@ -115,7 +115,12 @@ private:
     LineBox completeLine(int from, int count, int leftPx, int rightPx, bool lastLine) const;
     void applyImageHeights(LineBox& line) const;
     bool isJustifiedSpace(const LineBox& line, int k) const;
-    std::vector<int> charEdges(const LineBox& line) const; // charX of 0..count
+    struct CharSpan {
+        int index = 0; // within the line; count when x is right of its end
+        int leftPx = 0;
+        int rightPx = 0;
+    };
+    CharSpan charUnderX(const LineBox& line, int xPx) const;
     void paintLine(PaintContext& ctx, const LineBox& line, int originXPx, int lineTopPx,
                    int firstIndex) const;
     void paintImage(PaintContext& ctx, const InlineImage& image, const LineBox& line, int xPx,

@@ -84,13 +84,16 @@ void ParagraphLayout::paintLine(PaintContext& ctx, const LineBox& line, int orig
         return originXPx + line.indentPx + widthPx +
                static_cast<int>(std::lround(spaces * line.gapPx));
     };
+    // Glyphs are collected only for what meets the clip rectangle, so a line
+    // of millions of characters costs its visible part.
     for (int k = 0; k < line.count; ++k) {
+        const int x = xOf();
+        if (x > ctx.clip.right()) break;
         const int i = line.first + k;
         const auto c = static_cast<unsigned char>(in_.text[i]);
         const TextRun& run = runAt(i);
         const int doc = firstIndex + i;
         const bool selected = ctx.hasSelection() && doc >= ctx.selFirst && doc < ctx.selLast;
-        const int x = xOf();
         if (seg.run != &run || seg.selected != selected) {
             drawSegment(ctx, seg, line, lineTopPx);
             seg = Segment{&run, selected, x, x, {}, {}};
@@ -100,14 +103,16 @@ void ParagraphLayout::paintLine(PaintContext& ctx, const LineBox& line, int orig
             paintImage(ctx, *image, line, x, lineTopPx);
             widthPx += image->widthPx + image->hspacePx;
         } else {
-            if (const quint32 glyph = run.font->glyph(c)) {
+            widthPx += run.font->advancePx(c);
+            const quint32 glyph = run.font->glyph(c);
+            if (glyph && xOf() >= ctx.clip.left()) {
                 seg.glyphs.append(glyph);
                 seg.positions.append(QPointF(x, 0));
             }
-            widthPx += run.font->advancePx(c);
         }
         if (isJustifiedSpace(line, k)) ++spaces;
         seg.x1 = xOf();
+        if (seg.glyphs.isEmpty() && seg.x1 < ctx.clip.left()) seg.x0 = seg.x1; // not shown yet
     }
     drawSegment(ctx, seg, line, lineTopPx);
 }

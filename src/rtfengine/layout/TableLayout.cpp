@@ -31,16 +31,34 @@ QRect TableLayout::CellBox::fillRect(int spacingPx) const {
 }
 
 TableLayout::TableLayout(TRtfTable& table, const TCell& container, LayoutContext& ctx)
-    : BlockLayout(table), table_(table) {
+    : BlockLayout(table), table_(table), contentCtx_(ctx) {
+    contentCtx_.onBlockError = nullptr;
     if (!table_.GridComplete) table_.CompleteGrid();
     if (table_.TooManyColumns()) {
         error_ = "Table has too many Columns";
         return;
     }
     collectCells(container);
-    for (CellBox& box : cells_)
-        box.content->prepare(ctx);
     computeColumnNeeds();
+}
+
+std::shared_ptr<const FlowLayout> TableLayout::contentLayout(const CellBox& box) const {
+    constexpr std::size_t kKeptFromBlocks = 32;
+    const bool keep = box.cell->Content.Count() >= kKeptFromBlocks;
+    if (keep) {
+        auto kept = keptContents_.find(&box);
+        if (kept != keptContents_.end()) return kept->second;
+    }
+    auto content = std::make_shared<FlowLayout>(box.cell->Content);
+    content->layoutAll(contentCtx_, box.contentWidthPx);
+    if (keep) keptContents_[&box] = content;
+    return content;
+}
+
+WidthRangePx TableLayout::contentWidthRange(const CellBox& box) const {
+    FlowLayout content(box.cell->Content);
+    content.prepare(contentCtx_);
+    return content.widthRange();
 }
 
 int TableLayout::cellExtraPx() const {
@@ -50,6 +68,9 @@ int TableLayout::cellExtraPx() const {
 void TableLayout::collectCells(const TCell& container) {
     const int columns = table_.ColumnCount;
     const int rows = static_cast<int>(table_.Rows.size());
+    std::size_t count = 0;
+    table_.ForEachContentCell([&](const TCellObj&) { ++count; });
+    cells_.reserve(count);
     for (int r = 0; r < rows; ++r) {
         const TCellList& row = *table_.Rows[r];
         for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < columns; ++c) {
@@ -64,7 +85,6 @@ void TableLayout::collectCells(const TCell& container) {
             box.hasBackground = cell.Content.HasBackground || container.HasBackground;
             box.background = toQColor(cell.Content.HasBackground ? cell.Content.Background
                                                                  : container.Background);
-            box.content = std::make_unique<FlowLayout>(cell.Content);
             cells_.push_back(std::move(box));
         }
     }
@@ -76,23 +96,33 @@ void TableLayout::computeColumnNeeds() {
     maxPx_.assign(columns, 0);
     percent_.assign(columns, 0);
     const int extra = cellExtraPx();
-    const bool pixelWidth = table_.SpecifiedWidth > 0 && !table_.WidthIsPercent;
+    // Columns keep the shares of the table that the document's \cellx give
+    // them, in full-width tables too (scaled to the box there); without them
+    // a short word like a column head would shrink its column to the word.
+    const int definedPx = table_.WidthIsPercent ? table_.DefinedWidthPx : table_.SpecifiedWidth;
+    std::vector<WidthRangePx> ranges;
+    ranges.reserve(cells_.size());
+    for (const CellBox& box : cells_)
+        ranges.push_back(contentWidthRange(box));
     int widestSpan = 1;
-    for (const CellBox& box : cells_) {
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const CellBox& box = cells_[i];
         widestSpan = std::max(widestSpan, box.columnSpan);
         if (box.columnSpan != 1) continue;
-        const WidthRangePx range = box.content->widthRange();
+        const WidthRangePx range = ranges[i];
         minPx_[box.column] = std::max(minPx_[box.column], range.narrowest + extra);
         maxPx_[box.column] = std::max(maxPx_[box.column], range.widest + extra);
-        if (pixelWidth && box.cell->SpecifiedWidthPx > 0) {
-            const int p = std::min(100, box.cell->SpecifiedWidthPx * 100 / table_.SpecifiedWidth);
+        if (definedPx > 0 && box.cell->SpecifiedWidthPx > 0) {
+            const auto share = int64_t{box.cell->SpecifiedWidthPx} * 100 / definedPx;
+            const int p = static_cast<int>(std::min<int64_t>(100, share));
             percent_[box.column] = std::max(percent_[box.column], p);
         }
     }
     for (int span = 2; span <= widestSpan; ++span) {
-        for (const CellBox& box : cells_) {
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const CellBox& box = cells_[i];
             if (box.columnSpan != span) continue;
-            const WidthRangePx range = box.content->widthRange();
+            const WidthRangePx range = ranges[i];
             spreadProportionally(minPx_, box.column, span, range.narrowest + extra);
             spreadProportionally(maxPx_, box.column, span, range.widest + extra);
         }
@@ -101,30 +131,37 @@ void TableLayout::computeColumnNeeds() {
 
 int TableLayout::tableWidthPx(int availablePx) const {
     int width = availablePx;
+    // A pixel width wider than the box is scaled down to the box.
     if (table_.SpecifiedWidth > 0)
         width = table_.WidthIsPercent ? availablePx * table_.SpecifiedWidth / 100
-                                      : table_.SpecifiedWidth;
+                                      : std::min(table_.SpecifiedWidth, availablePx);
     return std::max(width - table_.CellSpacingPx, kMinTableWidthPx);
 }
 
-void TableLayout::layoutRows(LayoutContext& ctx) {
+void TableLayout::layoutRows() {
     const int pad = table_.CellPaddingPx, spacing = table_.CellSpacingPx;
     const int extra = cellExtraPx();
     rowHeightsPx_.assign(table_.Rows.size(), 0);
-    int widestSpan = 1;
-    for (const CellBox& box : cells_)
-        widestSpan = std::max(widestSpan, box.rowSpan);
-    for (int span = 1; span <= widestSpan; ++span) {
-        for (CellBox& box : cells_) {
-            if (box.rowSpan != span) continue;
-            box.widthPx = sumOf(columnWidthsPx_, box.column, box.columnSpan);
-            const int contentPx = box.content->layoutAll(ctx, box.widthPx - 2 * pad - spacing + 1);
-            const int need = std::max(contentPx, box.cell->SpecifiedHeight - 2 * pad + 2) + extra;
-            if (span == 1)
-                rowHeightsPx_[box.row] = std::max(rowHeightsPx_[box.row], need);
-            else
-                spreadOverRows(rowHeightsPx_, box.row, span, need);
-        }
+    keptContents_.clear(); // laid out again below at the new widths
+    // Pass by pass for row spans 1, 2, ...: one stable sort instead of one
+    // walk over all cells per span, which a cell merged over thousands of
+    // rows would make quadratic.
+    std::vector<CellBox*> bySpan;
+    bySpan.reserve(cells_.size());
+    for (CellBox& box : cells_)
+        bySpan.push_back(&box);
+    std::stable_sort(bySpan.begin(), bySpan.end(),
+                     [](const CellBox* a, const CellBox* b) { return a->rowSpan < b->rowSpan; });
+    for (CellBox* box : bySpan) {
+        box->widthPx = sumOf(columnWidthsPx_, box->column, box->columnSpan);
+        box->contentWidthPx = box->widthPx - 2 * pad - spacing + 1;
+        box->contentHeightPx = contentLayout(*box)->heightPx();
+        const int need =
+            std::max(box->contentHeightPx, box->cell->SpecifiedHeight - 2 * pad + 2) + extra;
+        if (box->rowSpan == 1)
+            rowHeightsPx_[box->row] = std::max(rowHeightsPx_[box->row], need);
+        else
+            spreadOverRows(rowHeightsPx_, box->row, box->rowSpan, need);
     }
 }
 
@@ -146,7 +183,7 @@ void TableLayout::placeCells(int availablePx, int leftEdgePx) {
         box.xPx = gridXPx_ + sumOf(columnWidthsPx_, 0, box.column);
         box.yPx = rowTopsPx_[box.row];
         box.heightPx = sumOf(rowHeightsPx_, box.row, box.rowSpan);
-        const int free = box.heightPx - box.content->heightPx() - extra;
+        const int free = box.heightPx - box.contentHeightPx - extra;
         box.contentOffsetPx = box.cell->VAlign == TCellVAlign::Center   ? free / 2
                               : box.cell->VAlign == TCellVAlign::Bottom ? free
                                                                         : 0;
@@ -179,7 +216,7 @@ void TableLayout::collectUncoveredArea() {
     }
 }
 
-int TableLayout::layout(LayoutContext& ctx, int yPx, IndentManager& indents) {
+int TableLayout::layout(LayoutContext& /*ctx*/, int yPx, IndentManager& indents) {
     if (!error_.empty()) throw EProcessError(error_);
     topPx_ = yPx;
     const int leftPx = indents.leftEdge(yPx);
@@ -189,14 +226,46 @@ int TableLayout::layout(LayoutContext& ctx, int yPx, IndentManager& indents) {
     gridWidthPx_ =
         sumOf(columnWidthsPx_, 0, static_cast<int>(columnWidthsPx_.size())) + table_.CellSpacingPx;
     outerWidthPx_ = gridWidthPx_;
-    layoutRows(ctx);
+    layoutRows();
     heightPx_ =
         sumOf(rowHeightsPx_, 0, static_cast<int>(rowHeightsPx_.size())) + table_.CellSpacingPx;
     if (cells_.empty()) heightPx_ = 0;
     paintHeightPx_ = heightPx_;
     placeCells(availablePx, leftPx);
+    indexRows();
     collectUncoveredArea();
     return heightPx_;
+}
+
+// Where each row's cells start in cells_, and for each row the first row
+// whose cells reach down to it (through row spans).
+void TableLayout::indexRows() {
+    const int rows = static_cast<int>(rowHeightsPx_.size());
+    firstCellOfRow_.assign(static_cast<std::size_t>(rows) + 1, cells_.size());
+    std::size_t i = 0;
+    for (int r = 0; r <= rows; ++r) {
+        while (i < cells_.size() && cells_[i].row < r)
+            ++i;
+        firstCellOfRow_[r] = i;
+    }
+    spanStartRow_.resize(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        spanStartRow_[r] = r;
+    for (const CellBox& box : cells_)
+        for (int r = box.row + 1; r < box.row + box.rowSpan && r < rows; ++r)
+            spanStartRow_[r] = std::min(spanStartRow_[r], box.row);
+}
+
+// The row whose band holds yPx (frame px), clamped to the table's rows.
+int TableLayout::rowAtY(int yPx) const {
+    auto after = std::upper_bound(rowTopsPx_.begin(), rowTopsPx_.end(), yPx);
+    return std::max(0, static_cast<int>(after - rowTopsPx_.begin()) - 1);
+}
+
+// The first cell, in cells_ order, that may cover `row`.
+std::size_t TableLayout::firstCellReaching(int row) const {
+    if (row < 0 || row >= static_cast<int>(spanStartRow_.size())) return cells_.size();
+    return firstCellOfRow_[spanStartRow_[row]];
 }
 
 WidthRangePx TableLayout::widthRange() const {

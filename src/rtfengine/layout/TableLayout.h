@@ -2,16 +2,23 @@
 // widths, row heights from the laid-out cell contents (row spans included),
 // placement in the box, painting of backgrounds, contents and borders, and
 // hit tests passed on to the cells.
+//
+// A table keeps the geometry of its cells, not the layout of their contents:
+// a content is laid out to measure it and again (at the same width, with the
+// same result) when it is painted or hit, so a table of a million cells costs
+// its geometry only. Painting and hit tests look at the rows they reach.
 #pragma once
 
 #include "rtfengine/layout/BlockLayout.h"
 #include "rtfengine/layout/FlowLayout.h"
+#include "rtfengine/layout/LayoutContext.h"
 
 #include <QColor>
 #include <QRect>
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kvelo {
@@ -27,7 +34,9 @@ public:
     static constexpr int kMinTableWidthPx = 20;
 
     // Completes the table's grid when the reader did not. A table with too
-    // many columns fails in layout() with EProcessError.
+    // many columns fails in layout() with EProcessError. The fonts and
+    // images of `ctx` must outlive the layout (cell contents are laid out
+    // again when painted or hit).
     TableLayout(TRtfTable& table, const TCell& container, LayoutContext& ctx);
 
     int layout(LayoutContext& ctx, int yPx, IndentManager& indents) override;
@@ -55,9 +64,10 @@ public:
         int contentOffsetPx = 0; // vertical alignment
         int contentXPx = 0;
         int contentYPx = 0;
+        int contentWidthPx = 0; // the width the content is laid out at
+        int contentHeightPx = 0;
         bool hasBackground = false;
         QColor background;
-        std::unique_ptr<FlowLayout> content;
 
         QRect fillRect(int spacingPx) const;
     };
@@ -68,11 +78,20 @@ public:
     int gridWidthPx() const { return gridWidthPx_; }
     int cellExtraPx() const;
 
+    // The content of a cell laid out at its width: a new layout each time,
+    // except for contents of many blocks (a cell merged over many rows),
+    // whose layout is kept so a paint does not lay them out again.
+    std::shared_ptr<const FlowLayout> contentLayout(const CellBox& box) const;
+
 private:
     void collectCells(const TCell& container);
+    WidthRangePx contentWidthRange(const CellBox& box) const;
     void computeColumnNeeds();
+    void indexRows();
+    int rowAtY(int yPx) const;
+    std::size_t firstCellReaching(int row) const;
     int tableWidthPx(int availablePx) const;
-    void layoutRows(LayoutContext& ctx);
+    void layoutRows();
     void placeCells(int availablePx, int leftEdgePx);
     void collectUncoveredArea();
     void paintCell(PaintContext& ctx, const CellBox& box, int originXPx, int originYPx) const;
@@ -80,8 +99,15 @@ private:
     const CellBox* cellHolding(int index) const;
 
     TRtfTable& table_;
+    // The context cell contents are laid out with; a block of a cell that
+    // cannot be laid out is left out without a report (it would come at
+    // every paint).
+    mutable LayoutContext contentCtx_;
     std::string error_;          // set when the table cannot be laid out
     std::vector<CellBox> cells_; // row by row, placeholders left out
+    std::vector<std::size_t> firstCellOfRow_; // per row (and one past the last): index into cells_
+    std::vector<int> spanStartRow_;           // per row: the first row whose cells reach it
+    mutable std::unordered_map<const CellBox*, std::shared_ptr<const FlowLayout>> keptContents_;
     std::vector<int> minPx_, maxPx_, percent_;
     std::vector<int> columnWidthsPx_;
     std::vector<int> rowHeightsPx_;

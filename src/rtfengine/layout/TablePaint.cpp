@@ -1,7 +1,10 @@
 // Painting and hit tests of a laid-out table.
 #include "rtfengine/layout/PaintContext.h"
 #include "rtfengine/layout/TableLayout.h"
+#include "rtfengine/model/Blocks.h"
 #include "rtfengine/model/Table.h"
+
+#include <algorithm>
 
 #include <QPainter>
 
@@ -12,7 +15,7 @@ void TableLayout::paintCell(PaintContext& ctx, const CellBox& box, int originXPx
     QPainter& p = *ctx.painter;
     const QRect rect = box.fillRect(table_.CellSpacingPx).translated(originXPx, originYPx);
     if (box.hasBackground) p.fillRect(rect, box.background);
-    box.content->paint(ctx, originXPx + box.contentXPx, originYPx + box.contentYPx);
+    contentLayout(box)->paint(ctx, originXPx + box.contentXPx, originYPx + box.contentYPx);
     if (!table_.Border) return;
     const TCellObj& cell = *box.cell;
     const int l = rect.left(), t = rect.top(), r = rect.right(), b = rect.bottom();
@@ -38,12 +41,14 @@ void TableLayout::paint(PaintContext& ctx, int originXPx, int originYPx) const {
     };
     const QColor background(RedOf(table_.Background), GreenOf(table_.Background),
                             BlueOf(table_.Background));
-    for (std::size_t r = 0; r < uncovered_.size(); ++r) {
+    const int firstRow = rowAtY(ctx.clip.top() - originYPx);
+    for (std::size_t r = static_cast<std::size_t>(firstRow); r < uncovered_.size(); ++r) {
         if (rowHidden(originYPx + rowTopsPx_[r])) break;
         for (const QRect& rect : uncovered_[r])
             ctx.painter->fillRect(rect.translated(originXPx, originYPx), background);
     }
-    for (const CellBox& box : cells_) {
+    for (std::size_t i = firstCellReaching(firstRow); i < cells_.size(); ++i) {
+        const CellBox& box = cells_[i];
         const int rowTop = originYPx + box.yPx;
         if (rowHidden(rowTop)) break;
         if (rowTop + box.heightPx < ctx.clip.top()) continue;
@@ -51,46 +56,84 @@ void TableLayout::paint(PaintContext& ctx, int originXPx, int originYPx) const {
     }
 }
 
+namespace {
+
+// The first hit at or after fromIndex in the paragraphs of `cell` (and of
+// tables inside it), found in the model: no layout is needed to find text.
+int findInContent(const TCell& cell, int fromIndex, const TextQuery& query) {
+    for (const auto& block : cell.Blocks) {
+        if (block->FirstIndex + block->Length() <= fromIndex) continue;
+        if (block->IsParagraph()) {
+            const auto& text = static_cast<const TSection&>(*block).Text;
+            const int hit = findInText(text, std::max(0, fromIndex - block->FirstIndex), query);
+            if (hit >= 0) return block->FirstIndex + hit;
+        } else if (block->Kind() == TBlockKind::Table) {
+            int hit = -1;
+            static_cast<const TRtfTable&>(*block).ForEachContentCell([&](const TCellObj& c) {
+                if (hit < 0) hit = findInContent(c.Content, fromIndex, query);
+            });
+            if (hit >= 0) return hit;
+        }
+    }
+    return -1;
+}
+
+// Whether the content of `cell` holds document index `index` (its end
+// included), as FlowLayout::blockHolding answers.
+bool contentHolds(const TCell& cell, int index) {
+    for (auto it = cell.Blocks.rbegin(); it != cell.Blocks.rend(); ++it) {
+        const TSectionBase& block = **it;
+        if (block.Length() == 0 || block.FirstIndex > index) continue;
+        return index <= block.FirstIndex + block.Length();
+    }
+    return false;
+}
+
+} // namespace
+
 const TableLayout::CellBox* TableLayout::cellAtPoint(int xPx, int yPx) const {
-    for (const CellBox& box : cells_) {
-        if (box.fillRect(table_.CellSpacingPx).contains(xPx, yPx)) return &box;
+    const int row = rowAtY(yPx);
+    const std::size_t end = firstCellOfRow_.empty() ? 0 : firstCellOfRow_[row + 1];
+    for (std::size_t i = firstCellReaching(row); i < end; ++i) {
+        if (cells_[i].fillRect(table_.CellSpacingPx).contains(xPx, yPx)) return &cells_[i];
     }
     return nullptr;
 }
 
 const TableLayout::CellBox* TableLayout::cellHolding(int index) const {
     for (const CellBox& box : cells_) {
-        if (box.content->blockHolding(index)) return &box;
+        if (contentHolds(box.cell->Content, index)) return &box;
     }
     return nullptr;
 }
 
 int TableLayout::indexAt(int xPx, int yPx) const {
     const CellBox* box = cellAtPoint(xPx, yPx);
-    return box ? box->content->indexAt(xPx - box->contentXPx, yPx - box->contentYPx) : -1;
+    return box ? contentLayout(*box)->indexAt(xPx - box->contentXPx, yPx - box->contentYPx) : -1;
 }
 
 std::string_view TableLayout::linkAt(int xPx, int yPx) const {
     const CellBox* box = cellAtPoint(xPx, yPx);
-    return box ? box->content->linkAt(xPx - box->contentXPx, yPx - box->contentYPx)
+    // The target is the model's text, which outlives the content layout.
+    return box ? contentLayout(*box)->linkAt(xPx - box->contentXPx, yPx - box->contentYPx)
                : std::string_view();
 }
 
 bool TableLayout::pointOf(int index, QPoint& point) const {
     const CellBox* box = cellHolding(index);
-    if (!box || !box->content->pointOf(index, point)) return false;
+    if (!box || !contentLayout(*box)->pointOf(index, point)) return false;
     point += QPoint(box->contentXPx, box->contentYPx);
     return true;
 }
 
 int TableLayout::charAt(int index) const {
     const CellBox* box = cellHolding(index);
-    return box ? box->content->charAt(index) : -1;
+    return box ? contentLayout(*box)->charAt(index) : -1;
 }
 
 int TableLayout::findText(int fromIndex, const TextQuery& query) const {
     for (const CellBox& box : cells_) {
-        const int hit = box.content->findText(fromIndex, query);
+        const int hit = findInContent(box.cell->Content, fromIndex, query);
         if (hit >= 0) return hit;
     }
     return -1;

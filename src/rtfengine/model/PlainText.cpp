@@ -3,6 +3,7 @@
 #include "platform/Cp1251.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace kvelo {
 
@@ -60,7 +61,85 @@ template <class F> void ForEachSelectedPiece(const TSectionList& doc, F&& f) {
     });
 }
 
+// The selected characters of a paragraph, or nullopt when the selection does
+// not touch it (an empty paragraph is touched when the selection covers it).
+std::optional<std::string> SelectedPart(const TSectionList& doc, const TSection& para) {
+    const int32_t from = std::max(doc.SelFirst - para.FirstIndex, 0);
+    const int32_t to = std::min(doc.SelLast - para.FirstIndex, para.Length());
+    const bool coveredEmpty =
+        para.Length() == 0 && doc.SelFirst <= para.FirstIndex && para.FirstIndex < doc.SelLast;
+    if (from >= to && !coveredEmpty) return std::nullopt;
+    std::string text;
+    for (int32_t i = from; i < to; ++i)
+        if (para.Text[static_cast<size_t>(i)] != kImageChar)
+            text.push_back(para.Text[static_cast<size_t>(i)]);
+    return text;
+}
+
+class ClipboardText {
+public:
+    explicit ClipboardText(const TSectionList& doc) : doc_(doc) {}
+
+    std::string Of(const TCell& cell) {
+        for (const auto& block : cell.Blocks)
+            AddBlock(*block);
+        return std::move(out_);
+    }
+
+private:
+    void AddBlock(const TSectionBase& block) {
+        if (block.IsParagraph()) {
+            if (auto part = SelectedPart(doc_, static_cast<const TSection&>(block)))
+                out_ += *part + "\r\n";
+        } else if (block.Kind() == TBlockKind::Table) {
+            for (const auto& row : static_cast<const TRtfTable&>(block).Rows)
+                AddRow(*row);
+        }
+    }
+
+    void AddRow(const TCellList& row) {
+        std::string line;
+        bool touched = false;
+        for (const auto& cell : row.Cells) {
+            if (cell->IsPlaceholder()) continue;
+            std::optional<std::string> text = CellText(cell->Content);
+            if (!text) continue;
+            if (touched) line.push_back('\t');
+            line += *text;
+            touched = true;
+        }
+        if (touched) out_ += line + "\r\n";
+    }
+
+    // The selected text of a cell on one line, or nullopt when untouched.
+    std::optional<std::string> CellText(const TCell& content) {
+        std::string text;
+        bool touched = false;
+        ForEachBlockDeep(content, [&](const TSectionBase& block) {
+            if (!block.IsParagraph()) return;
+            const auto& para = static_cast<const TSection&>(block);
+            auto part = SelectedPart(doc_, para);
+            if (!part) return;
+            if (touched) text.push_back(' ');
+            touched = true;
+            if (!para.IsEmptyFiller()) text += *part;
+        });
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        if (!touched) return std::nullopt;
+        return text;
+    }
+
+    const TSectionList& doc_;
+    std::string out_;
+};
+
 } // namespace
+
+std::string SelectedClipboardText(const TSectionList& document) {
+    if (!document.HasSelection()) return {};
+    return ClipboardText(document).Of(document);
+}
 
 std::string DocumentText(const TCell& document) {
     std::string out;

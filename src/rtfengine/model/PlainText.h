@@ -17,6 +17,11 @@ std::string DocumentTextUtf8(const TCell& document);
 // The selected text: every paragraph the selection [SelFirst, SelLast) touches
 // gives its selected characters (no image placeholders) followed by CR LF.
 std::string SelectedText(const TSectionList& document);
+// The selected text as the clipboard gets it: a paragraph gives its selected
+// characters and CR LF; a table row the selection touches gives one line of
+// its touched cells separated by tabs (the paragraphs of a cell joined by
+// spaces), so that it pastes into a spreadsheet as rows and columns.
+std::string SelectedClipboardText(const TSectionList& document);
 // Number of selected characters, image placeholders not counted.
 int32_t SelectedLength(const TSectionList& document);
 

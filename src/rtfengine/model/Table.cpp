@@ -19,6 +19,7 @@ void TCellObj::CopyPropertiesFrom(const TCellObj& other) {
     Content.HasBackground = other.Content.HasBackground;
     Content.Background = other.Content.Background;
     RightBoundaryTwips = other.RightBoundaryTwips;
+    InSpannedColumn = other.InSpannedColumn;
 }
 
 std::unique_ptr<TCellObj> TCellObj::Clone() const {
@@ -50,6 +51,7 @@ std::unique_ptr<TSectionBase> TRtfTable::Clone() const {
     copy->Alignment = Alignment;
     copy->ColumnCount = ColumnCount;
     copy->SpecifiedWidth = SpecifiedWidth;
+    copy->DefinedWidthPx = DefinedWidthPx;
     copy->WidthIsPercent = WidthIsPercent;
     copy->CellPaddingPx = CellPaddingPx;
     copy->CellSpacingPx = CellSpacingPx;
@@ -67,11 +69,13 @@ int32_t TRtfTable::Length() const {
 
 namespace {
 
-std::unique_ptr<TCellObj> MakePlaceholder(int32_t rowSpan, int32_t rightBoundaryTwips) {
+std::unique_ptr<TCellObj> MakePlaceholder(int32_t rowSpan, int32_t rightBoundaryTwips,
+                                          bool inSpannedColumn) {
     auto cell = std::make_unique<TCellObj>();
     cell->ColSpan = 0;
     cell->RowSpan = rowSpan;
     cell->RightBoundaryTwips = rightBoundaryTwips;
+    cell->InSpannedColumn = inSpannedColumn;
     return cell;
 }
 
@@ -104,7 +108,7 @@ void TRtfTable::InsertColumnSpanPlaceholders() {
             const int32_t rowSpan = cell->RowSpan;
             cells.push_back(std::move(cell));
             for (int32_t k = 1; k < span; ++k)
-                cells.push_back(MakePlaceholder(rowSpan, 0));
+                cells.push_back(MakePlaceholder(rowSpan, 0, true));
         }
         row->Cells = std::move(cells);
     }
@@ -124,7 +128,8 @@ void TRtfTable::InsertRowSpanPlaceholders() {
             if (cell.RowSpan > rowsLeft) cell.RowSpan = rowsLeft;
             for (int32_t k = 1; k < cell.RowSpan; ++k) {
                 auto& target = Rows[r + static_cast<size_t>(k)]->Cells;
-                auto placeholder = MakePlaceholder(0, cell.RightBoundaryTwips);
+                auto placeholder =
+                    MakePlaceholder(0, cell.RightBoundaryTwips, cell.InSpannedColumn);
                 if (col < target.size())
                     target.insert(target.begin() + static_cast<std::ptrdiff_t>(col),
                                   std::move(placeholder));

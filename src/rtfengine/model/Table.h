@@ -31,6 +31,10 @@ public:
     // RowSpan 0); placeholders have no content of their own.
     bool IsPlaceholder() const { return ColSpan == 0; }
     bool IsRowSpanPlaceholder() const { return ColSpan == 0 && RowSpan == 0; }
+    // A placeholder of a column after the first of a cell spanning several
+    // columns (in the cell's rows, and in the rows its row span covers). It
+    // has no \cellx of its own; every other cell has one, whatever its value.
+    bool CoversSpannedColumn() const { return InSpannedColumn; }
 
     int32_t ColSpan = 1;
     int32_t RowSpan = 1;
@@ -45,6 +49,7 @@ public:
     bool BorderBottom = false;
     TCell Content;                  // background in Content.HasBackground / Content.Background
     int32_t RightBoundaryTwips = 0; // \cellx; 0 for column-span placeholders
+    bool InSpannedColumn = false;   // see CoversSpannedColumn
 };
 
 // One table row.
@@ -96,6 +101,9 @@ public:
     int32_t ColumnCount = 0;
     // 0 = none; percent when WidthIsPercent (100 for full-width tables), else pixels.
     int32_t SpecifiedWidth = 0;
+    // The width the \cellx positions define, (last edge - \trleft) div 15 px;
+    // the cells' SpecifiedWidthPx are shares of it. 0 when unknown.
+    int32_t DefinedWidthPx = 0;
     bool WidthIsPercent = false;
     int32_t CellPaddingPx = 2;
     int32_t CellSpacingPx = 3;

@@ -157,9 +157,14 @@ void TRtfParser::TranslateWord(std::string_view word, bool hasParam, int32_t par
     case TSymbolKind::Destination:
         if (!skipping) EnterDestination(static_cast<TDestination>(symbol->Index));
         return;
-    case TSymbolKind::Property:
-        if (!skipping) ApplyProperty(static_cast<TProperty>(symbol->Index), value);
+    case TSymbolKind::Property: {
+        const auto property = static_cast<TProperty>(symbol->Index);
+        // \uN names a 16-bit unit, written signed or not: it is not limited
+        // to 32767 like other parameters.
+        const bool unicode = property == TProperty::Unicode && hasParam;
+        if (!skipping) ApplyProperty(property, unicode ? static_cast<int32_t>(rawParam) : value);
         return;
+    }
     case TSymbolKind::Special:
         switch (static_cast<TSpecial>(symbol->Index)) {
         case TSpecial::Bin:
@@ -454,12 +459,12 @@ static char32_t symbolFontEquivalent(char32_t codePoint) {
     }
 }
 
-// \uN: the code page 1251 byte of the character, when the code page has it;
-// the \ucN fallback characters that follow are then skipped. Otherwise the
-// fallback stays as the visible text.
+// \uN: the code page 1251 byte of the 16-bit unit N (its low 16 bits, so
+// \u-3913 and \u61623 are the same unit), when the code page has it; the
+// \ucN fallback characters that follow are then skipped. Otherwise the
+// fallback stays as the visible text. U+0000 shows nothing (see PrintChar).
 void TRtfParser::ApplyUnicode(int32_t value) {
-    const char32_t codePoint =
-        symbolFontEquivalent(static_cast<char32_t>(value < 0 ? value + 65536 : value));
+    const char32_t codePoint = symbolFontEquivalent(static_cast<uint16_t>(value));
     const int byte = cp1251::fromUnicode(codePoint);
     if (byte < 0) return;
     fallbackToSkip_ = unicodeSkip_;
@@ -494,7 +499,10 @@ void TRtfParser::ParseChar(uint8_t c, bool literal) {
     }
 }
 
+// A NUL byte (from \'00, \u0 or \bin data) never enters the text: text
+// consumers treat NUL as its end.
 void TRtfParser::PrintChar(uint8_t c, bool literal) {
+    if (c == 0) return;
     CheckTable();
     TSection& para = EnsureParagraph();
     if (!literal && c == '*' && rowStarted_) {

@@ -90,7 +90,7 @@ void TRtfParser::CreateRow(bool copy) {
     const TRtfTable* source = table_ ? table_.get() : lastTable_;
     if (copy && source && !source->Rows.empty()) {
         for (const auto& cell : source->Rows.back()->Cells) {
-            if (cell->RightBoundaryTwips <= 0 && cell->IsPlaceholder()) continue;
+            if (cell->CoversSpannedColumn()) continue;
             auto copyOf = std::make_unique<TCellObj>();
             copyOf->VAlign = cell->VAlign;
             copyOf->RightBoundaryTwips = cell->RightBoundaryTwips;
@@ -130,7 +130,11 @@ void TRtfParser::EndCell() {
         container_ = &(*currentRow_)[number].Content;
 }
 
+// A row without cells (\row with no \cellx before it) shows nothing and is
+// dropped; it would otherwise be a line of the table's text that no RTF can
+// write back.
 void TRtfParser::AppendOpenRow() {
+    if (currentRow_ && currentRow_->Cells.empty()) currentRow_.reset();
     if (!currentRow_) return;
     if (!table_) {
         table_ = std::make_unique<TRtfTable>();
@@ -243,39 +247,46 @@ void TRtfParser::ComputeColumns(TRtfTable& table) {
     const std::vector<int32_t> edges = CollectEdges(table);
     const int32_t left = row_.RawLeftTwips;
     table.SpecifiedWidth = edges.empty() ? 0 : PixelsBetween(left, edges.back());
+    table.DefinedWidthPx = table.SpecifiedWidth;
     for (auto& row : table.Rows)
         ComputeRow(*row, edges, left);
 }
 
 // Cells marked \clvmrg join the cell with the same right boundary in the row
-// above, bottom-up; the content of a merged cell moves into the cell it joins.
+// above (the first such cell). A chain of merged cells ends at the first cell
+// up that is not marked: its row span grows by the length of the chain. A
+// chain that ends at a marked cell (in the first row, or finding nothing
+// above) makes that cell the head without a span. The content of every merged
+// cell moves, top to bottom, into the head of its chain, so each block moves
+// once and the merge stays linear in the size of the table.
 void TRtfParser::MergeVertically(TRtfTable& table) {
-    for (size_t r = table.Rows.size(); r-- > 1;) {
-        std::unordered_map<int32_t, TCellObj*> above;
-        for (auto& cell : table.Rows[r - 1]->Cells)
-            above.emplace(cell->RightBoundaryTwips, cell.get());
-        auto& cells = table.Rows[r]->Cells;
+    struct ChainLink {
+        TCellObj* head; // the cell that stays and takes the content
+        bool spanGrows; // the head was not marked itself
+    };
+    std::unordered_map<int32_t, ChainLink> above; // right boundary -> link in the row above
+    for (auto& row : table.Rows) {
+        std::unordered_map<int32_t, ChainLink> current;
         std::vector<std::unique_ptr<TCellObj>> kept;
-        kept.reserve(cells.size());
-        for (auto& cell : cells) {
-            auto found = cell->MergeMarker < 0 ? above.find(cell->RightBoundaryTwips) : above.end();
+        kept.reserve(row->Cells.size());
+        for (auto& cell : row->Cells) {
+            const int32_t boundary = cell->RightBoundaryTwips;
+            const auto found = cell->MergeMarker < 0 ? above.find(boundary) : above.end();
             if (found == above.end()) {
+                const bool marked = cell->MergeMarker < 0;
                 cell->MergeMarker = 0;
+                current.emplace(boundary, ChainLink{cell.get(), !marked});
                 kept.push_back(std::move(cell));
                 continue;
             }
-            TCellObj& target = *found->second;
-            if (target.MergeMarker < 0)
-                target.MergeMarker += cell->MergeMarker;
-            else
-                target.RowSpan -= cell->MergeMarker;
-            MoveMergedContent(cell->Content, target.Content);
+            const ChainLink link = found->second;
+            if (link.spanGrows) ++link.head->RowSpan;
+            MoveMergedContent(cell->Content, link.head->Content);
+            current.emplace(boundary, link);
         }
-        cells = std::move(kept);
+        row->Cells = std::move(kept);
+        above = std::move(current);
     }
-    if (!table.Rows.empty())
-        for (auto& cell : table.Rows[0]->Cells)
-            cell->MergeMarker = 0;
 }
 
 // Blocks of a merged cell that carry text or bookmarks move to the cell it

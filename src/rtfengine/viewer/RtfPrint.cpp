@@ -5,6 +5,7 @@
 #include "rtfengine/layout/Units.h"
 #include "rtfengine/model/Document.h"
 
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 
@@ -36,14 +37,20 @@ struct PageGeometry {
     int pageHeightPx(const QPrinter& p) const { return mulDiv(p.height(), kPixelsPerInch, ry); }
 };
 
+// Each side takes the wider of the job's margin and the margin set up on
+// the printer (its page layout, which the page set-up dialog edits).
 PageGeometry geometryOf(QPrinter& printer, const TPrintJob& job) {
     PageGeometry g;
     g.rx = std::max(1, printer.logicalDpiX());
     g.ry = std::max(1, printer.logicalDpiY());
-    g.leftDev = cmToDevice(job.marginLeftCm, g.rx);
-    g.topDev = cmToDevice(job.marginTopCm, g.ry);
-    const int right = cmToDevice(job.marginRightCm, g.rx);
-    const int bottom = cmToDevice(job.marginBottomCm, g.ry);
+    const QMarginsF setUpMm = printer.pageLayout().margins(QPageLayout::Millimeter);
+    const auto marginCm = [](double jobCm, double setUpMm) {
+        return std::max(jobCm, setUpMm / 10);
+    };
+    g.leftDev = cmToDevice(marginCm(job.marginLeftCm, setUpMm.left()), g.rx);
+    g.topDev = cmToDevice(marginCm(job.marginTopCm, setUpMm.top()), g.ry);
+    const int right = cmToDevice(marginCm(job.marginRightCm, setUpMm.right()), g.rx);
+    const int bottom = cmToDevice(marginCm(job.marginBottomCm, setUpMm.bottom()), g.ry);
     g.widthDev = std::max(1, printer.width() - g.leftDev - right);
     g.heightDev = std::max(1, printer.height() - g.topDev - bottom);
     return g;

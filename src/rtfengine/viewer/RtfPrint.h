@@ -13,6 +13,7 @@ namespace kvelo {
 
 class TSectionList;
 
+// Margins are the least ones: a wider margin set up on the printer wins.
 struct TPrintJob {
     double marginLeftCm = 0;
     double marginRightCm = 0;

@@ -8,8 +8,10 @@
 #include "rtfengine/writer/RtfWriter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -557,6 +559,22 @@ TSelectionAnswer TRtfViewer::ApplyToSelection(int code, int value, const TFontOb
 
 void TRtfViewer::WriteRtf(TStream& stream, bool full, bool selectionOnly) const {
     kvelo::WriteRtf(doc_, stream, full, selectionOnly);
+}
+
+std::unique_ptr<QMimeData> TRtfViewer::SelectionMimeData() const {
+    if (!doc_.HasSelection()) return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    data->setText(QString::fromStdString(cp1251::toUtf8(SelectedClipboardText(doc_))));
+    const std::string rtf = WriteRtfString(doc_, false, true);
+    data->setData(QStringLiteral("text/rtf"), QByteArray(rtf.data(), static_cast<int>(rtf.size())));
+    return data;
+}
+
+bool TRtfViewer::CopyToClipboard() const {
+    std::unique_ptr<QMimeData> data = SelectionMimeData();
+    if (!data) return false;
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    return true;
 }
 
 bool TRtfViewer::Print(QPrinter& printer, int fromPage, int toPage) {

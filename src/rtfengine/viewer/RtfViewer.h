@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class QMimeData;
 class QPainter;
 class QPrinter;
 
@@ -89,6 +90,12 @@ public:
     // Writes the document (or its selection) as RTF; `full` keeps links,
     // colours, tables and bookmarks.
     void WriteRtf(TStream& stream, bool full, bool selectionOnly) const;
+    // The selection for the clipboard: "text/rtf" (written as for the
+    // clipboard, without links and colours) and plain text whose tables have
+    // tab-separated cells and one line per row. Null without a selection.
+    std::unique_ptr<QMimeData> SelectionMimeData() const;
+    // Puts SelectionMimeData on the clipboard; false without a selection.
+    bool CopyToClipboard() const;
     // Prints pages [fromPage, toPage] (1-based) on `printer`; false when
     // nothing was printed (empty document, or fromPage after the last page).
     bool Print(QPrinter& printer, int fromPage, int toPage);

@@ -69,12 +69,15 @@ private:
     void WriteTable(const TRtfTable& table);
     void WriteRowDefinition(const TCellList& row);
     void Number(int64_t n) { out_ += std::to_string(n); }
+    void Par();
 
     const TSectionList& doc_;
     bool full_;
     bool selectionOnly_;
     std::string out_;
     std::string openLink_;
+    // Whether the reader of the output has a paragraph open at this point.
+    bool paragraphOpen_ = false;
 };
 
 void TRtfWriter::WriteHeader() {
@@ -110,16 +113,19 @@ bool TRtfWriter::Selected(const TSectionBase& block) const {
     return first < doc_.SelLast && doc_.SelFirst < last;
 }
 
+namespace {
+bool IsEmptyParagraph(const TSectionBase& block) {
+    return block.IsParagraph() && static_cast<const TSection&>(block).IsEmptyFiller();
+}
+} // namespace
+
 // A paragraph is ended by "\par " unless a rule or page break follows (they
 // end it themselves); a trailing empty paragraph needs one to be read back;
 // adjacent tables are kept apart by one.
 bool TRtfWriter::NeedsParAfter(const TSectionBase& block, const TSectionBase* next,
                                bool topLevel) const {
     const TBlockKind kind = block.Kind();
-    if (!next) {
-        return topLevel && block.IsParagraph() &&
-               static_cast<const TSection&>(block).IsEmptyFiller() && block.Length() > 0;
-    }
+    if (!next) return topLevel && IsEmptyParagraph(block) && block.Length() > 0;
     const TBlockKind nextKind = next->Kind();
     if (kind == TBlockKind::Table) return nextKind == TBlockKind::Table;
     if (kind == TBlockKind::Page) return nextKind == TBlockKind::Table;
@@ -134,10 +140,20 @@ void TRtfWriter::WriteBlocks(const TCell& cell, bool topLevel) {
     for (const auto& block : cell.Blocks)
         if (Selected(*block)) blocks.push_back(block.get());
     for (size_t i = 0; i < blocks.size(); ++i) {
+        // An empty paragraph writes nothing of its own: the reader must have
+        // one open for it (started by the "\par " that ended the paragraph
+        // before). At the start, and after a table, rule or page break, a
+        // "\par " starts it.
+        if (IsEmptyParagraph(*blocks[i]) && blocks[i]->Length() > 0 && !paragraphOpen_) Par();
         WriteBlock(*blocks[i]);
         const TSectionBase* next = i + 1 < blocks.size() ? blocks[i + 1] : nullptr;
-        if (NeedsParAfter(*blocks[i], next, topLevel)) out_ += "\\par ";
+        if (NeedsParAfter(*blocks[i], next, topLevel)) Par();
     }
+}
+
+void TRtfWriter::Par() {
+    out_ += "\\par ";
+    paragraphOpen_ = true;
 }
 
 void TRtfWriter::WriteBlock(const TSectionBase& block) {
@@ -145,18 +161,22 @@ void TRtfWriter::WriteBlock(const TSectionBase& block) {
     case TBlockKind::Section:
     case TBlockKind::PreFormated:
         WriteParagraph(static_cast<const TSection&>(block));
+        paragraphOpen_ = true;
         return;
     case TBlockKind::HorzLine:
         WriteBookmarks(block);
         if (full_) out_ += "\\line ";
+        paragraphOpen_ = false;
         return;
     case TBlockKind::Page:
         WriteBookmarks(block);
         out_ += "\\page ";
+        paragraphOpen_ = false;
         return;
     case TBlockKind::Table:
         WriteBookmarks(block);
         WriteTable(static_cast<const TRtfTable&>(block));
+        paragraphOpen_ = false;
         return;
     }
 }
@@ -362,7 +382,7 @@ void TRtfWriter::WriteRowDefinition(const TCellList& row) {
     out_ += "\\trbrdrt\\brdrs \\trbrdrl\\brdrs \\trbrdrb\\brdrs \\trbrdrr\\brdrs "
             "\\trbrdrh\\brdrs \\trbrdrv\\brdrs";
     for (const auto& cell : row.Cells) {
-        if (cell->RightBoundaryTwips <= 0) continue;
+        if (cell->CoversSpannedColumn()) continue;
         if (cell->RowSpan > 1) out_ += "\\clvmgf ";
         if (cell->IsRowSpanPlaceholder()) out_ += "\\clvmrg ";
         out_ += cell->VAlign == TCellVAlign::Center   ? "\\clvertalc"
@@ -391,13 +411,17 @@ void TRtfWriter::WriteTable(const TRtfTable& table) {
         WriteRowDefinition(*row);
         out_ += "\\pard ";
         for (const auto& cell : row->Cells) {
-            if (cell->RightBoundaryTwips <= 0) continue;
+            if (cell->CoversSpannedColumn()) continue;
             out_ += "\\intbl ";
-            if (firstCell && !table.WidthIsPercent && full_) out_ += '*';
+            if (firstCell && !table.WidthIsPercent && full_) {
+                out_ += '*';
+                paragraphOpen_ = true; // the reader opens one for the "*"
+            }
             firstCell = false;
             WriteBlocks(cell->Content, false);
             CloseLink();
             out_ += "\\cell ";
+            paragraphOpen_ = false;
         }
         out_ += "\\intbl ";
         out_ += AlignmentWord(table.Alignment);

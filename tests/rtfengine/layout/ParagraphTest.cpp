@@ -4,6 +4,8 @@
 #include "rtfengine/layout/IndentManager.h"
 #include "rtfengine/layout/LayoutError.h"
 
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -49,6 +51,32 @@ INSTANTIATE_TEST_SUITE_P(
         BreakCase{"trailingSpacesStay", "aaaa      bbbb", 60, {"aaaa      ", "bbbb"}},
         BreakCase{"narrowBoxStillProgresses", "ab cd", 1, {"ab ", "cd"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Painting collects glyphs only for the part of a line that meets the clip
+// rectangle; that part looks as it does when the whole line is painted.
+TEST(Paragraph, PaintingPartOfALongLineGivesTheSamePixels) {
+    LaidOutDocument d(300);
+    TSection& para = d.add({std::string(2000, 'x') + " tail"});
+    TMyFont underlined = monoFont();
+    underlined.Style = fsUnderline;
+    para.ApplyRun(990, 1010, underlined, ""); // run ends inside the visible part
+    d.layout.relayout(300);
+    d.doc.SelFirst = 1005;
+    d.doc.SelLast = 1012;
+    const int lineWidthPx = 2005 * kMonoCharPx;
+    QImage whole(lineWidthPx, kMonoLinePx, QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QPainter full(&whole);
+    d.layout.paint(full, whole.rect(), {0, 0});
+    full.end();
+    const QRect part(9995, 0, 200, kMonoLinePx); // from the middle of character 999
+    QImage clipped(part.size(), QImage::Format_RGB32);
+    clipped.fill(Qt::white);
+    QPainter painter(&clipped);
+    d.layout.paint(painter, clipped.rect(), {-part.x(), 0});
+    painter.end();
+    EXPECT_EQ(clipped, whole.copy(part));
+}
 
 TEST(Paragraph, LinesStackByTheirHeight) {
     LaidOutDocument d(100);

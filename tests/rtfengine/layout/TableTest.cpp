@@ -4,6 +4,7 @@
 #include "rtfengine/layout/LayoutError.h"
 #include "rtfengine/layout/TableGeometry.h"
 #include "rtfengine/layout/TableLayout.h"
+#include "rtfengine/reader/RtfReader.h"
 
 #include <QImage>
 #include <QPainter>
@@ -131,6 +132,39 @@ QImage render(DocumentLayout& layout, QSize size) {
     return image;
 }
 
+// Column widths laid out for a two-row table read from RTF; a "*" after the
+// first row's definition makes it a pixel-width table.
+std::vector<int> columnsOfReadTable(bool pixelWidth, int boxPx) {
+    LaidOutDocument d(boxPx);
+    const std::string definition = "\\trowd\\cellx1500\\cellx7500\\cellx9000";
+    const std::string cells = "\\pard\\intbl \xD1\xF7\xB8\xF2\\cell a long description of the "
+                              "item\\cell \xD1\xF3\xEC\xEC\xE0\\cell\\row ";
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0 Courier New;}}\\f0 " + definition +
+                            (pixelWidth ? "*" : "") + cells + definition + cells + "}";
+    RtfParseBytes(d.doc, rtf.data(), rtf.size());
+    return tableAt(d, 0).columnWidthsPx();
+}
+
+// "Счёт" and "Сумма" keep the room their \cellx give them instead of
+// shrinking to their word: columns take the document's shares of the width
+// (1500 : 6000 : 1500 twips), scaled to the box in a full-width table and
+// scaled down to it in a pixel-width table that is wider than the box.
+TEST(TableWidths, ColumnsKeepTheSharesTheDocumentDefines) {
+    for (int box : {600, 1200}) {
+        const std::vector<int> columns = columnsOfReadTable(false, box);
+        ASSERT_EQ(columns.size(), 3u);
+        EXPECT_EQ(columns[0] + columns[1] + columns[2], box);
+        EXPECT_NEAR(columns[0], box / 6, 4) << box;
+        EXPECT_NEAR(columns[1], box * 4 / 6, 8) << box;
+        EXPECT_NEAR(columns[2], box / 6, 4) << box;
+    }
+    const std::vector<int> scaledDown = columnsOfReadTable(true, 300);
+    EXPECT_EQ(scaledDown[0] + scaledDown[1] + scaledDown[2], 300);
+    EXPECT_NEAR(scaledDown[1], 200, 10);
+    const std::vector<int> kept = columnsOfReadTable(true, 1200);
+    EXPECT_EQ(kept[0] + kept[1] + kept[2], 600);
+}
+
 TEST(Tables, AShortRowLeavesTheRestInTheTableBackground) {
     LaidOutDocument d(200);
     auto table = makeTable({{{{"a"}}, {{"b"}}}, {{{"c"}}}});
@@ -187,6 +221,35 @@ TEST(Tables, ContentIsAlignedVerticallyInItsCell) {
     EXPECT_EQ(cells[0].contentOffsetPx, 0);
     EXPECT_EQ(cells[1].contentOffsetPx, kMonoLinePx);
     EXPECT_EQ(cells[2].contentOffsetPx, 2 * kMonoLinePx);
+}
+
+// Painting and hit tests start at the rows they reach; a cell merged from a
+// row above still counts there.
+TEST(Tables, RowsBelowAMergedCellStillReachIt) {
+    LaidOutDocument d(200);
+    CellSpec merged{{"m0", "m1", "m2"}, 1, 3};
+    d.doc.Add(makeTable({{merged, CellSpec{{"r0"}}}, {CellSpec{{"r1"}}}, {CellSpec{{"r2"}}}}));
+    const TableLayout& t = tableAt(d, 0);
+    ASSERT_EQ(t.rowHeightsPx().size(), 3u);
+    const int rowTwoTop = t.rowHeightsPx()[0] + t.rowHeightsPx()[1];
+    const QPoint inThirdLine(t.cells()[0].contentXPx + 3, t.cells()[0].contentYPx + 2 * 18 + 9);
+    ASSERT_GE(inThirdLine.y(), rowTwoTop);
+    const int m2 = d.layout.findText(0, "m2", true);
+    EXPECT_EQ(d.layout.indexAt(inThirdLine), m2);
+
+    QImage whole(200, t.heightPx(), QImage::Format_RGB32);
+    whole.fill(Qt::white);
+    QPainter full(&whole);
+    d.layout.paint(full, whole.rect(), {0, 0});
+    full.end();
+    const QRect lastRow(0, rowTwoTop, 200, t.heightPx() - rowTwoTop);
+    QImage part(whole.size(), QImage::Format_RGB32);
+    part.fill(Qt::white);
+    QPainter clipped(&part);
+    clipped.setClipRect(lastRow);
+    d.layout.paint(clipped, lastRow, {0, 0});
+    clipped.end();
+    EXPECT_EQ(part.copy(lastRow), whole.copy(lastRow));
 }
 
 TEST(Tables, HitTestsAndFindReachTheCells) {

@@ -7,6 +7,8 @@
 namespace kvelo::test {
 namespace {
 
+using namespace std::string_literals;
+
 struct TextCase {
     const char* name;
     std::string rtf;
@@ -28,8 +30,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\\rtf1 a\\'e0b}",
                  {"a\xE0"
                   "b"}},
-        TextCase{
-            "HexEscapeUpperAndStrayDigit", "{\\rtf1 \\'C1\\'zz.}", {std::string("\xC1\0.", 3)}},
+        // A stray digit counts as 0; the NUL byte it makes is not text.
+        TextCase{"HexEscapeUpperAndStrayDigit", "{\\rtf1 \\'C1\\'zz.}", {"\xC1."}},
+        TextCase{"NulBytesNeverEnterTheText", "{\\rtf1 a\\'00b{\\bin1 \0}c}"s, {"abc"}},
         TextCase{"SpaceAfterControlWordIsConsumed", "{\\rtf1 a\\par\\par b}", {"a", "  ", "b"}},
         TextCase{"SpaceAfterControlWordIsConsumed2", "{\\rtf1 a\\par \\par b}", {"a", "  ", "b"}},
         TextCase{"SecondSpaceIsText", "{\\rtf1 \\b  x}", {" x"}},
@@ -49,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"UnicodeNegativeValueOutsideCodePage", "{\\rtf1 \\u-4000?}", {"?"}},
         // Word's Symbol-font list bullet, U+F0B7 written as a negative value.
         TextCase{"SymbolFontBulletBecomesBullet", "{\\rtf1 \\u-3913?x}", {"\x95x"}},
+        TextCase{"SymbolFontBulletWrittenPositive", "{\\rtf1 \\u61623?x}", {"\x95x"}},
+        TextCase{"UnicodeTakesTheLow16Bits", "{\\rtf1 \\u66608?}", {"\xE0"}},
+        TextCase{"UnicodeZeroShowsNothing", "{\\rtf1 a\\u0?b}", {"ab"}},
         TextCase{"UnicodeSkipCountsHexAndGroups",
                  "{\\rtf1\\uc2 \\u1040\\'3f\\'3fz{\\uc1\\u1041?}}",
                  {"\xC0z\xC1"}},

@@ -65,6 +65,32 @@ TEST(TableReader, LineInCellDoesNothingAndParSplitsCellParagraphs) {
     EXPECT_EQ(doc->Count(), 1u);
 }
 
+// The text of merged cells gathers, top to bottom, in the cell the chain
+// starts from; a chain that starts with a merged cell keeps its text there
+// without a span.
+TEST(TableReader, MergedCellsGatherTheirTextTopToBottom) {
+    const auto row = [](const char* merge, const char* left, const char* right) {
+        return std::string("\\trowd") + merge + "\\cellx1000\\cellx2000\\pard\\intbl " + left +
+               "\\cell " + right + "\\cell\\row";
+    };
+    auto doc = Read("{\\rtf1" + row("\\clvmgf", "top", "a") + row("\\clvmrg", "mid", "b") +
+                    row("\\clvmrg", "", "c") + row("\\clvmrg", "low", "d") + "\\pard x" +
+                    row("\\clvmrg", "p", "e") + row("\\clvmrg", "q", "f") + "}");
+    const TRtfTable& t = TableAt(*doc, 0);
+    EXPECT_EQ(Grid(t),
+              (std::vector<Strings>{{"top|mid|low", "a"}, {"_", "b"}, {"_", "c"}, {"_", "d"}}));
+    EXPECT_EQ((*t.Rows[0])[0].RowSpan, 4);
+    const TRtfTable& orphan = TableAt(*doc, 2);
+    EXPECT_EQ(orphan.Rows[0]->Cells.size(), 2u);
+    EXPECT_EQ(CellText((*orphan.Rows[0])[0]), "p|q");
+    EXPECT_EQ((*orphan.Rows[0])[0].RowSpan, 1);
+}
+
+TEST(TableReader, ARowWithoutCellsIsDropped) {
+    auto doc = Read("{\\rtf1\\trowd\\pard\\intbl a\\cell\\row b}");
+    EXPECT_EQ(Texts(*doc), (Strings{"a", "b"}));
+}
+
 TEST(TableReader, VerticalMergeOverThreeRows) {
     const std::string rowDef = "\\trowd\\clvmgf\\cellx1000\\cellx2000";
     const std::string merged = "\\trowd\\clvmrg\\cellx1000\\cellx2000";

@@ -60,6 +60,24 @@ protected:
         const std::string p = std::to_string(page);
         return run("pdftotext -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
     }
+    struct WordBox {
+        std::string word;
+        double xMinPt = 0;
+        double xMaxPt = 0;
+    };
+    // The words of a printed page with their horizontal extents in points.
+    std::vector<WordBox> words(int page) {
+        const std::string p = std::to_string(page);
+        const std::string html =
+            run("pdftotext -bbox -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
+        static const std::regex word(
+            "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+        std::vector<WordBox> found;
+        for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it)
+            found.push_back({(*it)[3], std::stod((*it)[1]), std::stod((*it)[2])});
+        return found;
+    }
+    static double cmToPt(double cm) { return cm / 2.54 * 72; }
     static std::string lines(int first, int last) {
         std::string body;
         for (int i = first; i <= last; ++i)
@@ -121,6 +139,47 @@ TEST_F(PrintTest, APageRangeAfterTheLastPagePrintsNothing) {
     EXPECT_FALSE(QFile::exists(QString::fromStdString(pdf)));
     TRtfViewer empty;
     EXPECT_FALSE(empty.Print(1, 9999));
+}
+
+// Text and full-width tables fill the width between the margins and stay
+// inside it. The margins are the viewer's, or wider ones set up on the
+// printer.
+TEST_F(PrintTest, TextAndTablesStayBetweenTheMargins) {
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "word ";
+    const std::string table =
+        "\\trowd\\cellx3000\\cellx6000\\pard\\intbl left\\cell\\qr right\\cell\\row\\pard ";
+    loadRtf(viewer, monoRtf("\\qj " + text + "\\par " + table + "end\\par"));
+    struct Case {
+        double leftCm, rightCm; // the viewer's margins
+        QMarginsF setUpMm;      // the printer's page set-up
+        double wantLeftCm, wantRightCm;
+    };
+    for (const Case& c : {Case{2.5, 1.5, {}, 2.5, 1.5}, Case{1, 1, {30, 10, 25, 10}, 3, 2.5}}) {
+        viewer.PrintMarginLeft = c.leftCm;
+        viewer.PrintMarginRight = c.rightCm;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(pdf));
+        printer.setPageSize(QPageSize(QPageSize::A6));
+        printer.setPageMargins(c.setUpMm, QPageLayout::Millimeter);
+        ASSERT_TRUE(viewer.Print(printer, 1, 9999));
+        const double leftPt = cmToPt(c.wantLeftCm);
+        const double rightPt = cmToPt(10.5 - c.wantRightCm); // A6 is 10.5 cm wide
+        const std::vector<WordBox> found = words(1);
+        ASSERT_FALSE(found.empty());
+        double rightmost = 0;
+        for (const WordBox& w : found) {
+            EXPECT_GE(w.xMinPt, leftPt - 0.5) << w.word;
+            EXPECT_LE(w.xMaxPt, rightPt + 0.5) << w.word;
+            rightmost = std::max(rightmost, w.xMaxPt);
+            if (w.word == "right") {
+                EXPECT_GT(w.xMaxPt, rightPt - 20) << "the table ends short of the margin";
+            }
+        }
+        EXPECT_GT(rightmost, rightPt - 20);
+    }
 }
 
 TEST_F(PrintTest, HeaderAndFooterGetEveryPrintedPage) {

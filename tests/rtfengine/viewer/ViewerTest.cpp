@@ -2,10 +2,15 @@
 // the processing flag and the selection operations.
 #include "ViewerTestSupport.h"
 
+#include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include "rtfengine/model/PlainText.h"
+#include "rtfengine/reader/RtfReader.h"
 
 namespace kvelo {
 namespace {
@@ -261,6 +266,32 @@ TEST_F(ViewerTest, AResizeLaysOutAgainKeepingTheReadingPosition) {
     const int position = viewer.ReadingPosition();
     viewer.resize(300, 200);
     EXPECT_EQ(viewer.ReadingPosition(), position);
+}
+
+// Copy gives the clipboard RTF that reads back and plain text in which a
+// table row is one line of tab-separated cells (it pastes into a
+// spreadsheet); a selection from inside a table takes the cells it touches.
+TEST_F(ViewerTest, CopyGivesRtfAndTextWithTabSeparatedTableCells) {
+    show("Intro\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl "
+         "\xD0\xA1\xD1\x87\xD1\x91\xD1\x82\\cell "
+         "Sum\\par total\\cell\\row\\trowd\\cellx1000\\cellx2000\\pard\\intbl 1\\cell 20\\cell\\row"
+         "\\pard End\\par");
+    EXPECT_EQ(viewer.SelectionMimeData(), nullptr);
+    viewer.SelectAll();
+    std::unique_ptr<QMimeData> data = viewer.SelectionMimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text().toStdString(),
+              "Intro\r\n\xD0\xA1\xD1\x87\xD1\x91\xD1\x82\tSum total\r\n1\t20\r\nEnd\r\n");
+    const QByteArray rtf = data->data(QStringLiteral("text/rtf"));
+    TSectionList back;
+    RtfParseBytes(back, rtf.constData(), static_cast<size_t>(rtf.size()));
+    EXPECT_EQ(utf8(DocumentText(back)),
+              "Intro\n\xD0\xA1\xD1\x87\xD1\x91\xD1\x82\tSum total\n1\t20\nEnd\n");
+
+    viewer.SetSelection(17, 20); // "1" and "20", after Intro, Счёт, Sum and total
+    EXPECT_EQ(viewer.SelectionMimeData()->text().toStdString(), "1\t20\r\n");
+    EXPECT_TRUE(viewer.CopyToClipboard());
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "1\t20\r\n");
 }
 
 } // namespace

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Streams.h"
+
+#include <filesystem>
 #include <sstream>
 
 namespace kvelo::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 void Describe(const TCell& cell, const TSectionList& doc, std::ostream& out);
 
@@ -129,9 +134,52 @@ const std::vector<std::string> kFixtures = {
     "00000000000000000000ffffff00}}",
     "{\\rtf1 text with a \\par long paragraph \\line\\page\\trowd\\cellx500\\pard\\intbl "
     "t\\cell\\row}",
+    // Empty paragraphs where the reader has no paragraph open: after a table,
+    // a rule, and at the start of a cell.
+    "{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\cell\\row\\pard\\par\\par x\\par\\par}",
+    "{\\rtf1\\line\\par\\par x\\page\\par\\par}",
+    "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\par\\par x\\cell\\par\\par y\\cell\\row}",
+    "{\\rtf1\\trowd\\cellx1000*\\pard\\intbl\\par\\par x\\cell\\row}",
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip, testing::ValuesIn(kFixtures));
+
+std::string TextAfterRoundTrip(const TSectionList& doc) {
+    const std::string written = WriteRtfString(doc, true, false);
+    return DocumentText(*Read(written));
+}
+
+// Cells left of the page edge (a negative \trleft) have a \cellx of 0 or
+// less; they are cells like any other.
+TEST(RoundTripText, CellsWithBoundariesAtOrLeftOfZeroAreKept) {
+    for (const char* rtf :
+         {"{\\rtf1\\trowd\\trleft-1000\\cellx-500\\cellx500\\pard\\intbl A\\cell B\\cell\\row}",
+          "{\\rtf1\\trowd\\trleft-108\\cellx0\\cellx900\\pard\\intbl A\\cell B\\cell\\row}",
+          "{\\rtf1\\trowd\\trleft-300\\clvmgf\\cellx-100\\cellx900\\pard\\intbl A\\cell "
+          "B\\cell\\row"
+          "\\trowd\\trleft-300\\clvmrg\\cellx-100\\cellx900\\pard\\intbl\\cell C\\cell\\row}"}) {
+        auto doc = Read(rtf);
+        ASSERT_NE(DocumentText(*doc).find("A\tB\n"), std::string::npos) << rtf;
+        EXPECT_EQ(TextAfterRoundTrip(*doc), DocumentText(*doc)) << rtf;
+    }
+}
+
+// Real documents written by other programs keep all their text when written
+// and read again.
+TEST(RoundTripText, CorpusFilesKeepTheirText) {
+    const fs::path dir = fs::path(KVELO_CORPUS_DIR) / "rtf" / "files";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".rtf") continue;
+        TSectionList doc;
+        try {
+            TFileStream stream(entry.path().string());
+            RtfParseStream(doc, stream);
+        } catch (const ERtfError&) {
+        }
+        EXPECT_EQ(TextAfterRoundTrip(doc), DocumentText(doc)) << entry.path().filename();
+    }
+}
 
 } // namespace
 } // namespace kvelo::test
