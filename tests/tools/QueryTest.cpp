@@ -56,7 +56,7 @@ protected:
           "scrambleKey": 77, "companionKey": 4242,
           "tree": [{"doc": 21}],
           "documents": [{"id": 21, "title": "Qonun", "text": "{\\rtf1 qonun}",
-                         "comment": "NB izoh", "changeDate": "02.02.2024"}]
+                         "comment": "NB izoh"}]
         })"),
                               dir.Path(), root + "/DATA/tarjima.kvl");
         writeFile(root + "/kvel.ini",
@@ -124,7 +124,7 @@ TEST_F(QueryTest, InfoReportsRecordFieldsKindAndOwner) {
     json info = json::parse(r.out);
     EXPECT_EQ(info["title"], "Qonun");
     EXPECT_EQ(info["comment"], "NB izoh");
-    EXPECT_EQ(info["changeDate"], "02.02.2024");
+    EXPECT_EQ(info["changeDate"], "-"); // base records hold no change date
     EXPECT_EQ(info["kind"], ".rtf");
     EXPECT_EQ(info["base"], "tarjima.kvl");
     EXPECT_EQ(info["excluded"], false);
