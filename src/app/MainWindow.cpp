@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStatusBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -57,6 +59,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
     Localize();
     resize(1000, 700);
     UpdateCommands();
+    reportSkippedBases();
     if (!AppSettings().TempDir.empty()) ClearFolder(AppSettings().TempDir);
 }
 
@@ -70,6 +73,16 @@ TFrmMain::~TFrmMain() {
     models_.clear();
     catalogue_.reset();
     if (!AppSettings().TempDir.empty()) ClearFolder(AppSettings().TempDir);
+}
+
+void TFrmMain::reportSkippedBases() {
+    QStringList parts;
+    for (const SkippedBaseFile& skipped : catalogue_->SkippedFiles())
+        parts << QStringLiteral("%1 (%2)").arg(QString::fromStdString(skipped.fileName),
+                                               FromCp1251(skipped.reason));
+    if (!parts.isEmpty())
+        statusBar()->showMessage(QStringLiteral("Base files not opened: ") +
+                                 parts.join(QStringLiteral("; ")));
 }
 
 QAction* TFrmMain::Action(const QString& name) const {
