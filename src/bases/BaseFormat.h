@@ -1,6 +1,7 @@
 // The binary layouts of base files and companion files, declared once, field
 // by field (offset, width; all little-endian), with bounds-checked readers,
-// and the rule that decides a file's storage mode.
+// and the rule that decides a file's storage mode. The reader and the base
+// builder (tools/pack) both go by these declarations.
 #pragma once
 
 #include "platform/DateTime.h"
