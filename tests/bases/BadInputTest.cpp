@@ -4,6 +4,7 @@
 #include "BaseFixture.h"
 
 #include "bases/BaseErrors.h"
+#include "bases/NodeKinds.h"
 
 namespace kvelo::testing {
 namespace {
@@ -202,6 +203,37 @@ TEST_F(BadInput, SharedFolderBlockIsShownOnce) {
     EXPECT_EQ(top->Item(0)->Item(0)->Text(), "One");
     ASSERT_EQ(top->Item(1)->Count(), 1);
     EXPECT_EQ(top->Item(1)->Item(0)->Data(), 0) << "B keeps its placeholder";
+}
+
+// 300 folders, each the only child of the one before: every block is read
+// once, but recursions over the tree must stay shallow.
+TEST_F(BadInput, FoldersNestedDeeperThan256LevelsAreNotRead) {
+    constexpr int Levels = 300;
+    constexpr int BlockSize = 5 + 20 + 1; // head, one tree record, a one-letter name
+    constexpr int Root = 572;
+    std::vector<uint8_t> bytes(Root + BlockSize * (Levels + 1), 0);
+    std::memcpy(bytes.data(), "SGK1", 4);
+    PutI32(bytes, 264, Root); // an empty document table
+    PutI32(bytes, 268, Root);
+    for (int level = 0; level < Levels; ++level) {
+        const int block = Root + BlockSize * level, child = block + BlockSize;
+        bytes[block] = 1;
+        PutI32(bytes, block + 1, block);
+        PutI32(bytes, block + 5, child);     // folder key
+        PutI32(bytes, block + 5 + 8, child); // ChildPos
+        bytes[block + 5 + 12] = image::Folder;
+        bytes[block + 5 + 13] = image::FolderOpen;
+        PutI32(bytes, block + 5 + 16, 1);
+        bytes[block + 5 + 20] = 'F';
+    }
+    Save(bytes);
+    auto base = tree.Open(path);
+    ExpandAll(*base, base->RootNode());
+    int depth = 0;
+    for (TTreeNode* node = base->RootNode(); node->Count() > 0; node = node->Item(0))
+        ++depth;
+    EXPECT_LE(depth, 257);
+    EXPECT_GE(depth, 200);
 }
 
 TEST_F(BadInput, DamagedBodyRaisesErrorForThatDocumentOnly) {
