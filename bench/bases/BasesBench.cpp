@@ -2,6 +2,8 @@
 // builder: opening (time, and heap kept = the document table), expanding
 // every folder, SelectDoc + GetDocStream of a 1 MB body, and LocateNode of
 // 1,000 random identifiers. Argument 0: plain file, 1: scrambled.
+// Also what `kvelo-query info` asks of a document whose body inflates to
+// 250 MiB (a few hundred KB on disk): time and peak memory growth.
 #include "bases/Base.h"
 #include "pack/BasePacker.h"
 #include "platform/TreeNodes.h"
@@ -9,7 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <random>
 #include <string>
@@ -151,6 +156,77 @@ void BM_LocateNode1000Random(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LocateNode1000Random)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A companion-file base of one document whose body is 250 MiB of zeros.
+struct BombFixture {
+    std::string dir;
+    std::string path;
+    BombFixture() {
+        char pattern[] = "/tmp/kvelo-bench-bomb-XXXXXX";
+        dir = ::mkdtemp(pattern);
+        path = dir + "/bomb.kvl";
+        {
+            std::ofstream zeros(dir + "/zeros.bin", std::ios::binary);
+            const std::vector<char> mib(1 << 20, 0);
+            for (int i = 0; i < 250; ++i)
+                zeros.write(mib.data(), static_cast<std::streamsize>(mib.size()));
+        }
+        const json manifest = {
+            {"name", "Bomb"},
+            {"storage", "companion"},
+            {"baseDate", "01.01.2010"},
+            {"tree", {{{"doc", 1}}}},
+            {"documents", {{{"id", 1}, {"title", "Zeros"}, {"body", "zeros.bin"}}}}};
+        kvelo::pack::PackBase(manifest, dir, path);
+        std::filesystem::remove(dir + "/zeros.bin");
+    }
+    ~BombFixture() { std::filesystem::remove_all(dir); }
+};
+
+// Linux keeps the peak resident memory as VmHWM; writing 5 to clear_refs
+// resets it to the current size.
+void ResetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+// A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+int64_t StatusKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stoll(line.substr(std::strlen(field)));
+    return -1;
+}
+
+// Everything `info` asks of a document.
+void AskInfo(kvelo::TKveloBase& base) {
+    benchmark::DoNotOptimize(base.GetTitle());
+    benchmark::DoNotOptimize(base.GetDate());
+    benchmark::DoNotOptimize(base.GetComment());
+    benchmark::DoNotOptimize(base.GetChangeDate());
+    benchmark::DoNotOptimize(base.GetSourceType());
+    benchmark::DoNotOptimize(base.IsRichViewBody());
+    benchmark::DoNotOptimize(base.IsExcluded());
+    if (base.GetDocKind() != "") throw std::runtime_error("zeros have no kind");
+}
+
+void BM_InfoOf250MiBBody(benchmark::State& state) {
+    static BombFixture fixture;
+    Opened opened(fixture.path);
+    int64_t peakGrowthKiB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ResetPeakRss();
+        const int64_t before = StatusKiB("VmRSS:");
+        state.ResumeTiming();
+        if (!opened.base.SelectDoc(1)) state.SkipWithError("no document");
+        AskInfo(opened.base);
+        state.PauseTiming();
+        peakGrowthKiB = std::max(peakGrowthKiB, StatusKiB("VmHWM:") - before);
+        state.ResumeTiming();
+    }
+    state.counters["peak_rss_growth_bytes"] = static_cast<double>(peakGrowthKiB) * 1024;
+}
+BENCHMARK(BM_InfoOf250MiBBody)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

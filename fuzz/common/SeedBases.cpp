@@ -39,7 +39,6 @@ json Companion(json m, int modeB, int companionKey) {
     m["baseDate"] = "27.01.2004";
     m["companionKey"] = companionKey;
     m["documents"][0]["comment"] = "NB";
-    m["documents"][0]["changeDate"] = "02.03.2005";
     m["documents"][0]["attach"] = "attach.bin";
     m["documents"][0]["sourceType"] = "xls";
     m["documents"][1]["richView"] = true;

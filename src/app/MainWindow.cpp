@@ -16,6 +16,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStatusBar>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -56,6 +58,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
     Localize();
     resize(1000, 700);
     UpdateCommands();
+    reportSkippedBases();
     if (!AppSettings().TempDir.empty()) ClearFolder(AppSettings().TempDir);
 }
 
@@ -74,6 +77,16 @@ TFrmMain::~TFrmMain() {
 QAction* TFrmMain::Action(Command command) const {
     const auto it = commands_.find(command);
     return it == commands_.end() ? nullptr : it->second;
+}
+
+void TFrmMain::reportSkippedBases() {
+    QStringList parts;
+    for (const SkippedBaseFile& skipped : catalogue_->SkippedFiles())
+        parts << QStringLiteral("%1 (%2)").arg(QString::fromStdString(skipped.fileName),
+                                               FromCp1251(skipped.reason));
+    if (!parts.isEmpty())
+        statusBar()->showMessage(
+            LoadStr("skippedBases").replace(QStringLiteral("%s"), parts.join(QStringLiteral("; "))));
 }
 
 QAction* TFrmMain::Action(const QString& name) const {

@@ -148,6 +148,8 @@ private:
     void loadArchive(TTreeNode* node);
     void switchToWindow(int index);
     void showOtherWindows();
+    // Tells the user once, in the status bar, which base files were left out and why.
+    void reportSkippedBases();
     // The global search and the term dictionary (MainWindowSearch.cpp).
     void createSearch();
     void showFind();

@@ -1,6 +1,7 @@
 #include "bases/Base.h"
 
 #include "bases/BaseErrors.h"
+#include "bases/BodyKind.h"
 #include "bases/CryptStream.h"
 #include "bases/NodeKinds.h"
 #include "platform/Streams.h"
@@ -8,20 +9,19 @@
 #include "settings/Settings.h"
 
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace kvelo {
 namespace {
 
-// Comments and change dates exist in bases issued on or after 27 January 2004.
+// Comments exist in bases issued on or after 27 January 2004.
 const TDateTime CommentFieldsSince = *EncodeDate(2004, 1, 27);
 
-// LocateFolder climbs at most this many folder levels; deeper chains (or a
-// cycle of parent links) count as damage.
+// Folders nest at most this deep below the base's node: LocateFolder climbs
+// no more levels (a cycle of parent links ends there) and deeper folders are
+// not read, which bounds every recursion over the tree.
 constexpr size_t MaxFolderDepth = 256;
-
-constexpr uint8_t RichViewFlag = 1;
-constexpr int64_t ChangeDateSize = 8;
 
 std::string FileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
@@ -37,6 +37,13 @@ int32_t LittleI32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                                 (static_cast<uint32_t>(p[2]) << 16) |
                                 (static_cast<uint32_t>(p[3]) << 24));
+}
+
+// Replaces `target`'s directory entry by a copy of `source` (by rename), so
+// a symbolic link at `target` is replaced, never written through.
+void CopyFileOver(const std::string& source, const std::string& target) {
+    const MappedFile bytes(source);
+    WriteFileAtomic(target, bytes.Data(), bytes.Size());
 }
 
 // The lazy-expansion placeholder: the only child, without data.
@@ -60,12 +67,15 @@ TBase::TBase(const std::string& path, TTreeNode* parent, BaseOpenOptions options
 
     const StorageDecision storage = DecideStorage(header_.modeA, header_.modeB, path_);
     if (!storage.accepted) {
+        refusal_ = "its storage mode is not one this program reads";
         file_.reset();
         return;
     }
     mode_ = storage.mode;
     supplementary_ = storage.supplementary;
     if (mode_ == StorageMode::Companion && !OpenCompanion()) {
+        if (refusal_.empty())
+            refusal_ = "its companion file is missing, damaged or locked with an unknown key";
         file_.reset();
         return;
     }
@@ -103,13 +113,21 @@ bool TBase::RestoreCompanionFromSpare() {
     companionFile_.reset();
     if (options_.programDir.empty()) return false;
     const std::string companion = CompanionFileName(path_);
-    const std::filesystem::path spare =
-        std::filesystem::path(options_.programDir) / "DataCopy" / FileNameOf(companion);
+    const std::string spare =
+        (std::filesystem::path(options_.programDir) / "DataCopy" / FileNameOf(companion)).string();
     std::error_code error;
     if (!std::filesystem::is_regular_file(spare, error)) return false;
-    std::filesystem::copy_file(spare, companion, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    return !error && OpenCompanionFile();
+    if (!options_.restoreCompanions) {
+        refusal_ = "its companion file is damaged (no base date); the spare copy in DataCopy "
+                   "was left alone, as this program does not change the program folder";
+        return false;
+    }
+    try {
+        CopyFileOver(spare, companion);
+    } catch (const EStreamError&) {
+        return false;
+    }
+    return OpenCompanionFile();
 }
 
 bool TBase::OpenCompanion() {
@@ -199,7 +217,7 @@ bool TBase::SelectDoc(int32_t docId) {
 }
 
 void TBase::SkipTitle() {
-    data_->Skip(RecordHeadSize);
+    data_->Skip(DocRecordLayout::TitleOffset);
     data_->Skip(data_->ReadU16());
 }
 
@@ -208,11 +226,10 @@ void TBase::SkipTitleAndComment() {
     data_->Skip(data_->ReadU16());
 }
 
-// A companion record: title, comment, change date (f64), AttachOffset (i32),
-// source type (only when AttachOffset > 0), RichView flag (u8).
+// A companion record: title, comment, AttachOffset (i32), source type (only
+// when AttachOffset > 0), RichView flag (u8).
 int32_t TBase::ReadAttachOffset() {
     SkipTitleAndComment();
-    data_->Skip(ChangeDateSize);
     return data_->ReadI32();
 }
 
@@ -222,7 +239,7 @@ bool TBase::HasCommentFields() {
 
 std::string TBase::GetTitle() {
     if (!Reselect()) return {};
-    data_->Skip(RecordHeadSize);
+    data_->Skip(DocRecordLayout::TitleOffset);
     return data_->ReadCountedString();
 }
 
@@ -238,12 +255,6 @@ std::string TBase::GetComment() {
     return data_->ReadCountedString();
 }
 
-TDateTime TBase::GetChangeDate() {
-    if (!HasCommentFields() || !Reselect()) return 0;
-    SkipTitleAndComment();
-    return data_->ReadDouble();
-}
-
 std::string TBase::GetSourceType() {
     if (mode_ != StorageMode::Companion || !Reselect()) return {};
     if (ReadAttachOffset() <= 0) return {};
@@ -253,7 +264,7 @@ std::string TBase::GetSourceType() {
 bool TBase::IsRichViewBody() {
     if (mode_ != StorageMode::Companion || !Reselect()) return false;
     if (ReadAttachOffset() > 0) data_->Skip(data_->ReadU16());
-    return data_->ReadU8() == RichViewFlag;
+    return data_->ReadU8() == DocRecordLayout::RichViewFlag;
 }
 
 bool TBase::IsExcluded() {
@@ -262,18 +273,28 @@ bool TBase::IsExcluded() {
     return ReadTreeRecord(*data_).image == image::Excluded;
 }
 
+TStream& TBase::BodySource() {
+    if (mode_ == StorageMode::Companion) return *companionData_;
+    SkipTitle();
+    return *data_;
+}
+
 std::unique_ptr<TStream> TBase::GetDocStream() {
     if (!Reselect()) return nullptr;
-    TStream* source = companionData_;
-    if (mode_ == StorageMode::SelfContained) {
-        SkipTitle();
-        source = data_;
-    }
-    TDecompressionStream inflater(*source, options_.maxBodyBytes);
+    TDecompressionStream inflater(BodySource(), options_.maxBodyBytes);
     auto body = std::make_unique<TMemoryStream>();
     CopyStream(inflater, *body);
     body->SetPosition(0);
     return body;
+}
+
+std::string TBase::GetDocKind() {
+    if (!Reselect()) return shFormatFromStream(nullptr);
+    TDecompressionStream inflater(BodySource(), options_.maxBodyBytes);
+    std::vector<uint8_t> head(BodyKindProbeBytes);
+    head.resize(inflater.Read(head.data(), head.size()));
+    TMemoryStream probe(std::move(head));
+    return shFormatFromStream(&probe);
 }
 
 std::unique_ptr<TStream> TBase::GetAttachStream() {
@@ -390,12 +411,30 @@ void TBase::ListDocTypes(TCodeNameList& names) {
 
 // --- the folder tree ------------------------------------------------------------
 
+size_t TBase::DepthBelowRoot(const TTreeNode* node) const {
+    size_t depth = 0;
+    for (; node && node != rootNode_; node = node->Parent())
+        ++depth;
+    return depth;
+}
+
+void TBase::ClaimFolderBlock(int64_t start, int64_t end) {
+    const auto next = readBlocks_.lower_bound(start);
+    const bool overlapsNext = next != readBlocks_.end() && next->first < end;
+    const bool overlapsPrevious = next != readBlocks_.begin() && std::prev(next)->second > start;
+    if (overlapsNext || overlapsPrevious)
+        throw EReadError("Folder block shared with another folder or with itself");
+    readBlocks_.emplace(start, end);
+}
+
 void TBase::ReadFolder(TStream& stream, TTreeNode* node) {
     if (!IsFolder(node)) return;
+    if (DepthBelowRoot(node) >= MaxFolderDepth) throw EReadError("Folders nested too deep");
     struct Child {
         TreeRecord record;
         std::string name;
     };
+    const int64_t start = stream.Position();
     const uint8_t count = stream.ReadU8();
     const int32_t folderKey = stream.ReadI32();
     std::vector<Child> children(count);
@@ -403,6 +442,7 @@ void TBase::ReadFolder(TStream& stream, TTreeNode* node) {
         child.record = ReadTreeRecord(stream);
         child.name = ReadNodeName(stream, child.record.nameLength);
     }
+    ClaimFolderBlock(start, stream.Position());
 
     node->DeleteChildren();
     if (node != rootNode_ && !IsBase(node)) node->SetData(folderKey);
@@ -425,7 +465,7 @@ void TBase::ExpandNode(TTreeNode* node) {
         const int64_t position = node == rootNode_ ? header_.rootFolderOffset : node->Data();
         data_->SetPosition(position);
         ReadFolder(*data_, node);
-    } catch (const std::exception&) {
+    } catch (const EStreamError&) {
         // A damaged folder keeps its placeholder.
     }
 }
@@ -485,7 +525,7 @@ TTreeNode* TBase::LocateNode(int32_t docId) {
             TTreeNode* child = parent->Item(i);
             if (!IsPlaceholder(child) && GetNodeDocId(child) == docId) return child;
         }
-    } catch (const std::exception&) {
+    } catch (const EStreamError&) {
         // The search ends with what it found so far.
     }
     return found;

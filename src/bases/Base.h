@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +29,10 @@ using CompanionKeyProvider =
 
 struct BaseOpenOptions {
     std::string programDir; // holds "DataCopy/", the spare companion files; empty: none
+    // Whether a companion file with BaseDate 0 is replaced by its spare copy.
+    // Read-only tools say false: they never change the program folder, and
+    // the base is then not opened (Refusal says why).
+    bool restoreCompanions = true;
     CompanionKeyProvider companionKey;
     uint64_t maxBodyBytes = MaxInflatedBodyBytes;
 };
@@ -47,7 +52,8 @@ public:
     int32_t GetDocCount() override;
     uint8_t GetLanguage() override;
     std::string GetComment() override;
-    TDateTime GetChangeDate() override;
+    // GetChangeDate is not overridden (it answers 0): a document record holds
+    // no change date; the bytes after the comment are AttachOffset onwards.
     bool IsExcluded() override;
     int32_t GetRecordCount() override;
     std::string GetSourceType() override;
@@ -72,13 +78,21 @@ public:
     TTreeNode* LocateNode(int32_t docId) override;
     int32_t GetNodeDocId(TTreeNode* node) override;
     std::unique_ptr<TStream> GetAttachStream() override;
+    // Inflates only the first bytes of the body.
+    std::string GetDocKind() override;
 
     // Replaces the children of folder `node` by the folder block at the
     // stream's position. Reads the whole block first, so a damaged block
-    // leaves the node as it was (and throws).
+    // leaves the node as it was (and throws EReadError). Each block is read
+    // once: a block that overlaps one read before (a folder listing an
+    // ancestor, folders sharing children) is damage. With non-overlapping
+    // blocks of 20 bytes or more per node, a tree never holds more nodes
+    // than its file has bytes / 20.
     void ReadFolder(TStream& stream, TTreeNode* node);
 
     const std::string& FileName() const { return path_; }
+    // Why the base was not opened (empty when it was).
+    const std::string& Refusal() const { return refusal_; }
     const BaseHeader& Header() const { return header_; }
     StorageMode Mode() const { return mode_; }
     bool IsSupplementary() const { return supplementary_; }
@@ -103,6 +117,8 @@ private:
     void SkipTitle();
     void SkipTitleAndComment();
     int32_t ReadAttachOffset();
+    // After Reselect: the stream positioned at the compressed body.
+    TStream& BodySource();
     TTreeNode* LocateFolder(int32_t position);
     // Runs one index search on `stream`; adds what it found to `ids` only
     // when the whole search succeeded.
@@ -112,6 +128,9 @@ private:
     TIndexTable WordTable() const;
     bool InInterfaceLanguage() const;
     TTreeNode* FolderChild(TTreeNode* parent, const TreeRecord& folder);
+    size_t DepthBelowRoot(const TTreeNode* node) const;
+    // Records the folder block [start, end); throws EReadError when it overlaps one read before.
+    void ClaimFolderBlock(int64_t start, int64_t end);
 
     std::string path_;
     BaseOpenOptions options_;
@@ -119,11 +138,13 @@ private:
     StorageMode mode_ = StorageMode::SelfContained;
     bool supplementary_ = false;
     std::string iconPath_;
+    std::string refusal_;
 
     std::unique_ptr<TFileStream> file_;
     std::unique_ptr<TCryptStream> crypt_;
     TStream* data_ = nullptr; // file_ or crypt_
     std::vector<DocEntry> docs_;
+    std::map<int64_t, int64_t> readBlocks_; // folder blocks in the tree: start -> end
 
     std::unique_ptr<TFileStream> companionFile_;
     std::unique_ptr<TCryptStream> companionCrypt_;

@@ -3,6 +3,7 @@
 // exception carries that key and its localized text as the message.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,11 +20,23 @@ private:
     std::string key_;
 };
 
-// A body whose zlib stream is damaged or larger than the body size limit.
-// The message is "error".
+// A body whose zlib stream is damaged. The message is "error".
 class EDecompressionError : public std::runtime_error {
 public:
     EDecompressionError() : std::runtime_error("error") {}
+
+protected:
+    explicit EDecompressionError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A body that inflates beyond the size limit: it is not shown, and the
+// message says why (damaged or hostile files inflate a few bytes into
+// gigabytes).
+class EBodyTooLargeError : public EDecompressionError {
+public:
+    explicit EBodyTooLargeError(uint64_t limitBytes)
+        : EDecompressionError("The document is larger than " + std::to_string(limitBytes >> 20) +
+                              " MiB when unpacked and is not shown.") {}
 };
 
 } // namespace kvelo

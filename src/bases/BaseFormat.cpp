@@ -22,6 +22,10 @@ namespace C = CompanionHeaderLayout;
 static_assert(Fits(C::BaseDate, C::Size) && C::BaseDate.offset + 8 + 256 == C::Size);
 namespace T = TreeRecordLayout;
 static_assert(Fits(T::NameLength, T::Size) && T::NameLength.offset + 4 == T::Size);
+static_assert(DocRecordLayout::Date.offset + DocRecordLayout::Date.width ==
+              DocRecordLayout::TitleOffset);
+static_assert(FolderBlockLayout::FolderKey.offset + FolderBlockLayout::FolderKey.width ==
+              FolderBlockLayout::HeadSize);
 
 constexpr size_t MaxShownNameLength = 255;
 

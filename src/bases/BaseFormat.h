@@ -1,6 +1,7 @@
 // The binary layouts of base files and companion files, declared once, field
 // by field (offset, width; all little-endian), with bounds-checked readers,
-// and the rule that decides a file's storage mode.
+// and the rule that decides a file's storage mode. The reader and the base
+// builder (tools/pack) both go by these declarations.
 #pragma once
 
 #include "platform/DateTime.h"
@@ -22,6 +23,7 @@ struct FieldSpec {
 // The base file header: 572 bytes at offset 0, never scrambled.
 namespace BaseHeaderLayout {
 inline constexpr size_t Size = 572;
+inline constexpr uint32_t MagicValue = 0x314B4753;       // "SGK1" read as a little-endian i32
 inline constexpr FieldSpec Magic{0, 4};                  // "SGK1"
 inline constexpr FieldSpec BaseName{4, 256};             // short string: length byte, characters
 inline constexpr FieldSpec DocCount{260, 2};             // u16
@@ -70,15 +72,35 @@ inline constexpr FieldSpec SelectedImage{13, 1}; // u8
 inline constexpr FieldSpec NameLength{16, 4};    // i32
 } // namespace TreeRecordLayout
 
-// Other fixed sizes: a document table entry (DocId i32, RecordOffset i32), a
-// companion table entry (unused i32, body offset i32), the head of a
-// document record (TreePos i32, date f64; the counted title follows) and
-// the head of a folder block (child count u8, folder key i32).
+// A document table entry: DocId (i32), RecordOffset (i32); sorted by DocId.
 inline constexpr size_t DocTableEntrySize = 8;
+
+// A companion table entry, parallel to the document table: bytes 0..3 are
+// not read, then the offset of the document's compressed body (i32).
 inline constexpr size_t CompanionTableEntrySize = 8;
 inline constexpr size_t CompanionBodyOffsetField = 4;
-inline constexpr size_t RecordHeadSize = 12;
-inline constexpr size_t FolderBlockHeadSize = 5;
+
+// A document record: TreePos (i32), date (f64), the counted title; then
+//  self-contained base: the compressed body;
+//  companion-file base: comment (counted string), AttachOffset (i32, relative
+//   to the body start in the companion file; 0 or less: none), source type
+//   (counted string, only when AttachOffset > 0), RichView flag (u8).
+// There is no change date in the record.
+namespace DocRecordLayout {
+inline constexpr FieldSpec TreePos{0, 4};
+inline constexpr FieldSpec Date{4, 8};
+inline constexpr size_t TitleOffset = 12;
+inline constexpr uint8_t RichViewFlag = 1;
+} // namespace DocRecordLayout
+
+// A folder block: child count (u8), folder key (i32), then the children's
+// tree records, each followed by its name.
+namespace FolderBlockLayout {
+inline constexpr FieldSpec ChildCount{0, 1};
+inline constexpr FieldSpec FolderKey{1, 4};
+inline constexpr size_t HeadSize = 5;
+inline constexpr size_t MaxChildren = 255;
+} // namespace FolderBlockLayout
 
 // Fixed-size bytes read from a stream, with typed little-endian accessors
 // that check each field lies inside them.

@@ -42,35 +42,40 @@ void SeekEntry(TStream& stream, TIndexTable table, int64_t index) {
     stream.SetPosition(stream.ReadI32());
 }
 
-bool StartsWith(const std::string& key, const std::string& text) {
-    return key.size() >= text.size() && key.compare(0, text.size(), text) == 0;
+// The part of a key a search compares with its text: the whole key, or in
+// prefix mode its first length(text) bytes.
+std::string_view ComparedPart(const std::string& key, size_t textLength, TextMatch match) {
+    const std::string_view whole(key);
+    return match == TextMatch::Exact ? whole : whole.substr(0, textLength);
 }
 
-struct Candidate {
-    int64_t first = 0; // the first entry that does not sort before the text
-    bool found = false;
-};
-
-// Binary search over text keys: equality byte by byte (whole key or its
-// beginning), order by the collation of base keys.
-Candidate SearchText(TStream& stream, TIndexTable table, const std::string& text, TextMatch match) {
-    Candidate result;
+// Calls `onMatch` with the stream just after the key of every entry whose
+// compared part equals `text` byte by byte, in index order. Keys are in
+// collation order, where such entries need not be neighbours: words with
+// "Ё" sort among words with "Е", case variants among each other. All of
+// them lie in the one run of keys whose compared part equals `text` in its
+// letters alone (CompareLetters); the run is found by binary search and
+// walked to its end, so no match is missed.
+template <typename OnMatch>
+void ForEachMatch(TStream& stream, TIndexTable table, const std::string& text, TextMatch match,
+                  OnMatch onMatch) {
     int64_t low = 0, high = int64_t(table.count) - 1;
     while (low <= high) {
         const int64_t mid = (low + high) / 2;
         SeekEntry(stream, table, mid);
         const std::string key = stream.ReadCountedString();
-        const bool equal = match == TextMatch::Exact ? key == text : StartsWith(key, text);
-        const int order = equal ? 0 : CompareText(key, text);
-        if (order < 0) {
+        if (CompareLetters(ComparedPart(key, text.size(), match), text) < 0)
             low = mid + 1;
-        } else {
+        else
             high = mid - 1;
-            if (order == 0) result.found = true;
-        }
     }
-    result.first = low;
-    return result;
+    for (int64_t i = low; i < table.count; ++i) {
+        SeekEntry(stream, table, i);
+        const std::string key = stream.ReadCountedString();
+        const std::string_view part = ComparedPart(key, text.size(), match);
+        if (CompareLetters(part, text) != 0) break;
+        if (part == text) onMatch();
+    }
 }
 
 double DateAt(TStream& stream, TIndexTable table, int64_t index) {
@@ -82,13 +87,7 @@ double DateAt(TStream& stream, TIndexTable table, int64_t index) {
 
 void FindNumber(TStream& stream, TIndexTable table, const std::string& text, TFoundIds& out) {
     if (!TableInside(stream, table, OffsetSize)) return;
-    const Candidate candidate = SearchText(stream, table, text, TextMatch::Exact);
-    if (!candidate.found) return;
-    for (int64_t i = candidate.first; i < table.count; ++i) {
-        SeekEntry(stream, table, i);
-        if (stream.ReadCountedString() != text) break;
-        out.push_back(stream.ReadI32());
-    }
+    ForEachMatch(stream, table, text, TextMatch::Exact, [&] { out.push_back(stream.ReadI32()); });
 }
 
 void FindCode(TStream& stream, TIndexTable table, int32_t code, TFoundIds& out) {
@@ -116,12 +115,8 @@ void FindCode(TStream& stream, TIndexTable table, int32_t code, TFoundIds& out) 
 void FindWords(TStream& stream, TIndexTable table, const std::string& text, bool whole, bool titles,
                TFoundIds& out) {
     if (!TableInside(stream, table, OffsetSize)) return;
-    const Candidate candidate =
-        SearchText(stream, table, text, whole ? TextMatch::Exact : TextMatch::Prefix);
-    if (whole && !candidate.found) return;
-    for (int64_t i = candidate.first; i < table.count; ++i) {
-        SeekEntry(stream, table, i);
-        if (!StartsWith(stream.ReadCountedString(), text)) break;
+    const TextMatch match = whole ? TextMatch::Exact : TextMatch::Prefix;
+    ForEachMatch(stream, table, text, match, [&] {
         const uint16_t textCount = stream.ReadU16();
         const uint16_t titleCount = stream.ReadU16();
         if (titles) {
@@ -130,8 +125,7 @@ void FindWords(TStream& stream, TIndexTable table, const std::string& text, bool
         } else {
             ReadIds(stream, textCount, out);
         }
-        if (whole) break;
-    }
+    });
 }
 
 void FindDates(TStream& stream, TIndexTable table, TDateTime from, TDateTime to, TFoundIds& out) {

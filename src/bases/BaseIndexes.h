@@ -30,15 +30,16 @@ using TFoundIds = std::vector<int32_t>;
 namespace indexes {
 
 // Number and registration-number indexes: every entry whose key equals `text`
-// byte by byte, from the first candidate of the binary search on.
+// byte by byte, wherever the collation put it among keys equal in letters.
 void FindNumber(TStream& stream, TIndexTable table, const std::string& text, TFoundIds& out);
 
 // Type and organ tables: the identifiers of the entry with `code`.
 void FindCode(TStream& stream, TIndexTable table, int32_t code, TFoundIds& out);
 
 // Word index: the text lists (titles = false) or title lists (titles = true)
-// of the entries matching `text` whole (one entry) or as a word beginning
-// (every following entry that begins with it).
+// of the entries whose word equals `text` (whole) or begins with its bytes
+// (prefix), including those the collation put among other words ("ТРЁХ..."
+// among "ТРЕХ...").
 void FindWords(TStream& stream, TIndexTable table, const std::string& text, bool whole, bool titles,
                TFoundIds& out);
 

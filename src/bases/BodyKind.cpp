@@ -29,15 +29,13 @@ const std::array<Signature, 11> Signatures = {{
     {"\x00\x00\x01\x00"sv, ".ico"},
 }};
 
-constexpr size_t ProbeBytes = 20;
-
 } // namespace
 
 std::string shFormatFromStream(TStream* stream) {
     if (!stream) return ".rtf";
-    char head[ProbeBytes];
+    char head[BodyKindProbeBytes];
     stream->SetPosition(0);
-    const size_t n = stream->Read(head, ProbeBytes);
+    const size_t n = stream->Read(head, BodyKindProbeBytes);
     stream->SetPosition(0);
     const std::string_view probe(head, n);
     for (const Signature& s : Signatures)

@@ -2,6 +2,7 @@
 // extension (".rtf", ".rvf", ".jpg", ...).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,7 +10,10 @@ namespace kvelo {
 
 class TStream;
 
-// Compares the first bytes (at most 20 are read) with the known signatures
+// The most bytes the kind is told from.
+inline constexpr size_t BodyKindProbeBytes = 20;
+
+// Compares the first bytes (at most BodyKindProbeBytes are read) with the known signatures
 // and puts the stream back to position 0. A null stream counts as ".rtf";
 // no match gives "".
 std::string shFormatFromStream(TStream* stream);

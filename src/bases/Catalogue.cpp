@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace kvelo {
@@ -56,6 +57,7 @@ Catalogue::Catalogue(CatalogueOptions options) : options_(std::move(options)) {
     baseOptions_.programDir = options_.programDir;
     baseOptions_.companionKey = CompanionKeysFrom(options_.settingsFile);
     baseOptions_.maxBodyBytes = options_.maxBodyBytes;
+    baseOptions_.restoreCompanions = options_.restoreCompanions;
 
     TTreeNode* root = TreeBase.AddChild(nullptr, std::string());
     root->SetObject(TDocInfo::New());
@@ -85,18 +87,26 @@ TBase* Catalogue::TryAddBase(const std::string& fileName, TTreeNode* parent, TKv
     try {
         auto base =
             std::make_unique<TBase>(JoinPath(options_.dataDir, fileName), parent, baseOptions_);
-        if (!base->Opened()) return nullptr;
+        if (!base->Opened()) {
+            skipped_.push_back({fileName, base->Refusal()});
+            return nullptr;
+        }
         TBase* added = base.get();
         into.AddBase(std::move(base));
         return added;
-    } catch (const std::exception&) {
-        return nullptr; // a bad file never stops the catalogue
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        skipped_.push_back({fileName, e.what()}); // a bad file never stops the catalogue
+        return nullptr;
     }
 }
 
+// The first ".phb" that opens is the main base: an empty or damaged file
+// earlier in the order must not hide it.
 void Catalogue::AddMainBase() {
-    const auto names = ListFilesEndingWith(options_.dataDir, ".phb");
-    if (!names.empty()) TryAddBase(names.front(), Root(), *bases_);
+    for (const std::string& name : ListFilesEndingWith(options_.dataDir, ".phb"))
+        if (TryAddBase(name, Root(), *bases_)) return;
 }
 
 void Catalogue::AddLanguageGroups() {
@@ -108,6 +118,8 @@ void Catalogue::AddLanguageGroups() {
             auto group = std::make_unique<TLangBASE>(key, cp1251::toUtf8(extension), Root(),
                                                      options_.dataDir, baseOptions_);
             if (group->RootNode()) bases_->AddBase(std::move(group));
+        } catch (const std::bad_alloc&) {
+            throw; // out of memory is no bad file
         } catch (const std::exception&) {
             // The group is left out.
         }
@@ -137,6 +149,8 @@ void Catalogue::AttachBaseIcon(TBase& base, const std::string& fileName) {
             base.RootNode()->SetSelectedIndex(*index);
             base.RootNode()->SetOverlayIndex(image::Supplementary);
         }
+    } catch (const std::bad_alloc&) {
+        throw; // out of memory is no bad file
     } catch (const std::exception&) {
         // The base keeps its ordinary image.
     }
@@ -158,6 +172,8 @@ void Catalogue::AddTermBases() {
         termRoot->SetSelectedIndex(image::CatalogueRoot);
         termRoot->Expand();
         if (TTreeNode* first = termRoot->GetFirstChild()) first->Expand();
+    } catch (const std::bad_alloc&) {
+        throw; // out of memory is no bad file
     } catch (const std::exception&) {
         termPresent_ = false;
     }

@@ -33,6 +33,7 @@ struct CatalogueOptions {
     // or nothing when the bitmap was not accepted. Unset: icons are not loaded.
     std::function<std::optional<int>(const std::string& path)> addBaseIcon;
     uint64_t maxBodyBytes = MaxInflatedBodyBytes;
+    bool restoreCompanions = true; // see BaseOpenOptions
 };
 
 // The options of this process: AppSettings() folders and settings file.
@@ -44,6 +45,12 @@ CompanionKeyProvider CompanionKeysFrom(const TIniFile* settingsFile);
 // Every base file of a collection in member order; a group contributes its
 // own members in place.
 std::vector<TBase*> BaseFiles(const TKveloBases& collection);
+
+// A base file the catalogue could not open, and why.
+struct SkippedBaseFile {
+    std::string fileName; // UTF-8, as on disk
+    std::string reason;   // code page 1251 (a localized message or plain English)
+};
 
 class Catalogue {
 public:
@@ -63,6 +70,8 @@ public:
     // Whether "Словарь.trm" was opened (the term tab is shown).
     bool TermDictionaryPresent() const { return termPresent_; }
     TFindBase* FindBase() const { return findBase_; }
+    // The base files that were left out, in the order they were tried.
+    const std::vector<SkippedBaseFile>& SkippedFiles() const { return skipped_; }
 
 private:
     void AddMainBase();
@@ -74,7 +83,7 @@ private:
     void ExpandRoots();
     void HookExpansion(TTreeNodes& tree);
     // Opens one file under `parent` inside its own guard; the base when it
-    // was accepted and added, else null.
+    // was accepted and added, else null (and the file is listed as skipped).
     TBase* TryAddBase(const std::string& fileName, TTreeNode* parent, TKveloBases& into);
 
     CatalogueOptions options_;
@@ -83,6 +92,7 @@ private:
     std::unique_ptr<TKveloBases> bases_;
     TFindBase* findBase_ = nullptr;
     bool termPresent_ = false;
+    std::vector<SkippedBaseFile> skipped_;
 };
 
 } // namespace kvelo

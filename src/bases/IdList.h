@@ -3,8 +3,10 @@
 // organ tables. Membership is a hash lookup, so filling stays linear.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -15,7 +17,9 @@ class TKveloBase;
 
 // A set of identifiers by open addressing (linear probing in a power-of-two
 // table): no allocation per member, which keeps lists of a few hundred
-// thousand identifiers fast to fill and to test.
+// thousand identifiers fast to fill and to test. Identifiers come from base
+// files, so their slots are mixed with a random seed of the process: a
+// file's author cannot choose identifiers that pile up in one probe chain.
 class TIdSet {
 public:
     // Adds `id`; returns whether it was new.
@@ -70,10 +74,32 @@ public:
         count_ = 0;
         bits_ = 0;
     }
+    // The longest run of occupied slots: no lookup probes more slots than this.
+    size_t LongestRun() const {
+        size_t longest = 0, run = 0;
+        // Twice round, so a run that wraps past the end is counted whole.
+        for (size_t i = 0; i < 2 * used_.size(); ++i) {
+            run = used_[i & (used_.size() - 1)] ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return std::min(longest, used_.size());
+    }
 
 private:
+    static uint64_t ProcessSeed() {
+        static const uint64_t seed =
+            (uint64_t(std::random_device{}()) << 32) ^ std::random_device{}();
+        return seed;
+    }
+    // The finalizer of splitmix64: every bit of the result depends on every
+    // bit of the seeded identifier.
+    static uint64_t Mix(uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+        return x ^ (x >> 31);
+    }
     size_t Slot(int32_t id) const {
-        return size_t((uint32_t(id) * 2654435769u) >> (32 - bits_)) & (slots_.size() - 1);
+        return size_t(Mix(uint32_t(id) ^ ProcessSeed()) >> (64 - bits_)) & (slots_.size() - 1);
     }
     void Grow() { Rehash(bits_ == 0 ? 4 : bits_ + 1); }
     void Rehash(int bits) {

@@ -45,7 +45,7 @@ size_t TDecompressionStream::Read(void* buffer, size_t count) {
         const size_t made = chunk - z.avail_out;
         filled += made;
         produced_ += made;
-        if (produced_ > maxOutput_) throw EDecompressionError();
+        if (produced_ > maxOutput_) throw EBodyTooLargeError(maxOutput_);
         if (rc == Z_STREAM_END) {
             ended_ = true;
         } else if (rc == Z_BUF_ERROR) {

@@ -24,8 +24,8 @@ public:
     ~TDecompressionStream() override;
 
     // Fills the buffer until it is full, the zlib stream ends or the source
-    // is exhausted. Throws EDecompressionError ("error") for damaged data or
-    // output beyond the limit.
+    // is exhausted. Throws EDecompressionError ("error") for damaged data and
+    // EBodyTooLargeError for output beyond the limit.
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void*, size_t) override { return 0; }
     // Forward only: the position can be asked, or moved forward (by

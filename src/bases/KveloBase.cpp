@@ -1,6 +1,7 @@
 #include "bases/KveloBase.h"
 
 #include "bases/BaseErrors.h"
+#include "bases/BodyKind.h"
 #include "bases/NodeKinds.h"
 #include "bases/UserPrompts.h"
 #include "platform/Streams.h"
@@ -103,6 +104,10 @@ int32_t TKveloBase::GetShortcutTarget(TTreeNode*) {
 }
 std::unique_ptr<TStream> TKveloBase::GetAttachStream() {
     return nullptr;
+}
+std::string TKveloBase::GetDocKind() {
+    const std::unique_ptr<TStream> body = GetDocStream();
+    return shFormatFromStream(body.get());
 }
 
 int32_t TKveloBase::GetNodeDocId(TTreeNode* node) {

@@ -76,6 +76,10 @@ public:
     // The attachment of the current document as an inflate stream reading
     // from this base; null when none. It must not outlive the base.
     virtual std::unique_ptr<TStream> GetAttachStream(); // 45
+    // The kind of the current document's body (shFormatFromStream), told
+    // from its first bytes alone: asking never inflates a whole body. The
+    // default reads the body from GetDocStream.
+    virtual std::string GetDocKind();
 
     // The first node after RootNode, within its subtree, whose record's DocId is `docId`.
     TTreeNode* FindIdNode(int32_t docId);

@@ -1,5 +1,6 @@
 #include "bases/KveloBases.h"
 
+#include "bases/BodyKind.h"
 #include "bases/NodeKinds.h"
 #include "platform/Streams.h"
 #include "platform/TreeNodes.h"
@@ -78,6 +79,9 @@ void TKveloBases::SetDocStream(TStream& stream) {
 
 std::unique_ptr<TStream> TKveloBases::GetAttachStream() {
     return current_ ? current_->GetAttachStream() : nullptr;
+}
+std::string TKveloBases::GetDocKind() {
+    return current_ ? current_->GetDocKind() : shFormatFromStream(nullptr);
 }
 
 // --- fanned out to every member -----------------------------------------------

@@ -56,6 +56,7 @@ public:
     int32_t GetShortcutTarget(TTreeNode* node) override;
     void AddNameTo(TBaseNameList& names) override;
     std::unique_ptr<TStream> GetAttachStream() override;
+    std::string GetDocKind() override;
 
 protected:
     // For collections that make their own root (TLangBASE).

@@ -25,6 +25,8 @@ TTreeNode* TLangBASE::CreateRoot(TTreeNode* parent) {
         try {
             auto base = std::make_unique<TBase>(JoinPath(dataDir_, name), group, options_);
             if (base->Opened()) AddBase(std::move(base));
+        } catch (const std::bad_alloc&) {
+            throw; // out of memory is no bad file
         } catch (const std::exception&) {
             // A file that cannot be opened is left out of the group.
         }

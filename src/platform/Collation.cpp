@@ -19,26 +19,40 @@ icu::UnicodeString toUnicodeString(std::string_view text) {
     return s;
 }
 
+std::unique_ptr<icu::Collator> makeCollator(icu::Collator::ECollationStrength strength) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale("ru"), status));
+    if (U_FAILURE(status) || !c) throw std::runtime_error("ICU collator for \"ru\" is unavailable");
+    c->setStrength(strength);
+    return c;
+}
+
+// One collator of each strength for the process: everything runs on one
+// thread, and the tools are single-threaded too.
 const icu::Collator& collator() {
-    // One collator for the process: everything runs on one thread, and the
-    // tools are single-threaded too.
-    static const std::unique_ptr<icu::Collator> instance = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale("ru"), status));
-        if (U_FAILURE(status) || !c)
-            throw std::runtime_error("ICU collator for \"ru\" is unavailable");
-        c->setStrength(icu::Collator::SECONDARY);
-        return c;
-    }();
+    static const std::unique_ptr<icu::Collator> instance = makeCollator(icu::Collator::SECONDARY);
     return *instance;
+}
+
+const icu::Collator& letterCollator() {
+    static const std::unique_ptr<icu::Collator> instance = makeCollator(icu::Collator::PRIMARY);
+    return *instance;
+}
+
+int compareWith(const icu::Collator& c, std::string_view a, std::string_view b) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = c.compare(toUnicodeString(a), toUnicodeString(b), status);
+    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
 
 } // namespace
 
 int CompareText(std::string_view a, std::string_view b) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult r = collator().compare(toUnicodeString(a), toUnicodeString(b), status);
-    return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+    return compareWith(collator(), a, b);
+}
+
+int CompareLetters(std::string_view a, std::string_view b) {
+    return compareWith(letterCollator(), a, b);
 }
 
 std::string CollationKey(std::string_view text) {

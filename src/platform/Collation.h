@@ -13,6 +13,11 @@ namespace kvelo {
 // positive otherwise. Both are code page 1251 text.
 int CompareText(std::string_view a, std::string_view b);
 
+// The same collator at strength PRIMARY: only the letters count, not their
+// case or accents ("Ё" equals "Е"). Keys in CompareText order are also in
+// this order, so keys equal by it form one run of an index.
+int CompareLetters(std::string_view a, std::string_view b);
+
 // A byte string whose memcmp order equals CompareText's order (an ICU sort
 // key); for sorting many keys once.
 std::string CollationKey(std::string_view text);

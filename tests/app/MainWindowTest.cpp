@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QStatusBar>
 
 using namespace kvelo;
 using kvelo::testing::CatalogueFixture;
@@ -71,6 +72,16 @@ TEST_F(MainWindowTest, WithoutADocumentWindowItsCommandsAreDisabled) {
         EXPECT_FALSE(enabled(name)) << name;
     main->Run(Command::FontLarger); // with no window: nothing happens
     EXPECT_TRUE(main->Views().empty());
+}
+
+TEST_F(MainWindowTest, BaseFilesLeftOutAreNamedInTheStatusBar) {
+    EXPECT_TRUE(main->statusBar()->currentMessage().isEmpty());
+    main.reset();
+    writeUtf8("DATA/a-empty.phb", "");
+    main = std::make_unique<TFrmMain>(prompts);
+    const QString message = main->statusBar()->currentMessage();
+    EXPECT_TRUE(message.contains(QStringLiteral("a-empty.phb"))) << message.toStdString();
+    EXPECT_EQ(main->GetCatalogue().Bases().Members().size(), 2u) << "main.phb and the results";
 }
 
 TEST_F(MainWindowTest, CommandsOfLaterSubsystemsAreWiredButNotReady) {

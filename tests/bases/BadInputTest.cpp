@@ -4,6 +4,7 @@
 #include "BaseFixture.h"
 
 #include "bases/BaseErrors.h"
+#include "bases/NodeKinds.h"
 
 namespace kvelo::testing {
 namespace {
@@ -156,6 +157,85 @@ TEST_F(BadInput, CycleOfParentLinksEnds) {
     EXPECT_NE(again->LocateNode(3), nullptr); // other documents are still found
 }
 
+int CountNodes(const TTreeNode* node) {
+    int count = 1;
+    for (int i = 0; i < node->Count(); ++i)
+        count += CountNodes(node->Item(i));
+    return count;
+}
+
+// A folder whose ChildPos names the block of an ancestor would list that
+// ancestor again, and so on without end: the block is read once only.
+TEST_F(BadInput, FolderListingAnAncestorBlockIsNotReadAgain) {
+    for (const bool toRoot : {true, false}) {
+        auto bytes = Packed();
+        const int32_t inner = LayoutOf(bytes, 1).parentPos;
+        const int32_t outer = GetI32(bytes, inner + 4);
+        const int32_t target = toRoot ? GetI32(bytes, 268) : GetI32(bytes, outer + 8);
+        PutI32(bytes, inner + 8, target);
+        Save(bytes);
+        auto base = tree.Open(path);
+        ExpandAll(*base, base->RootNode());
+        // Base, Outer, Inner with its placeholder, One, Three.
+        EXPECT_EQ(CountNodes(base->RootNode()), 6) << (toRoot ? "root" : "Outer");
+        EXPECT_NE(base->LocateNode(3), nullptr);
+    }
+}
+
+// Folders sharing one child block would multiply the tree with every level
+// (255 folders a level sharing blocks: 255^6 nodes from a small file).
+TEST_F(BadInput, SharedFolderBlockIsShownOnce) {
+    const json m = {{"name", "Shared"},
+                    {"tree",
+                     {{{"folder", "A"}, {"children", {{{"doc", 1}}}}},
+                      {{"folder", "B"}, {"children", {{{"doc", 2}}}}}}},
+                    {"documents", {Doc(1, "One"), Doc(2, "Two")}}};
+    auto bytes = ReadBytes(Pack(m, path));
+    const int32_t root = GetI32(bytes, 268);
+    const int32_t a = root + 5, b = a + 20 + GetI32(bytes, a + 16);
+    PutI32(bytes, b + 8, GetI32(bytes, a + 8)); // B lists A's children
+    Save(bytes);
+    auto base = tree.Open(path);
+    ExpandAll(*base, base->RootNode());
+    TTreeNode* top = base->RootNode();
+    ASSERT_EQ(top->Count(), 2);
+    EXPECT_EQ(top->Item(0)->Count(), 1);
+    EXPECT_EQ(top->Item(0)->Item(0)->Text(), "One");
+    ASSERT_EQ(top->Item(1)->Count(), 1);
+    EXPECT_EQ(top->Item(1)->Item(0)->Data(), 0) << "B keeps its placeholder";
+}
+
+// 300 folders, each the only child of the one before: every block is read
+// once, but recursions over the tree must stay shallow.
+TEST_F(BadInput, FoldersNestedDeeperThan256LevelsAreNotRead) {
+    constexpr int Levels = 300;
+    constexpr int BlockSize = 5 + 20 + 1; // head, one tree record, a one-letter name
+    constexpr int Root = 572;
+    std::vector<uint8_t> bytes(Root + BlockSize * (Levels + 1), 0);
+    std::memcpy(bytes.data(), "SGK1", 4);
+    PutI32(bytes, 264, Root); // an empty document table
+    PutI32(bytes, 268, Root);
+    for (int level = 0; level < Levels; ++level) {
+        const int block = Root + BlockSize * level, child = block + BlockSize;
+        bytes[block] = 1;
+        PutI32(bytes, block + 1, block);
+        PutI32(bytes, block + 5, child);     // folder key
+        PutI32(bytes, block + 5 + 8, child); // ChildPos
+        bytes[block + 5 + 12] = image::Folder;
+        bytes[block + 5 + 13] = image::FolderOpen;
+        PutI32(bytes, block + 5 + 16, 1);
+        bytes[block + 5 + 20] = 'F';
+    }
+    Save(bytes);
+    auto base = tree.Open(path);
+    ExpandAll(*base, base->RootNode());
+    int depth = 0;
+    for (TTreeNode* node = base->RootNode(); node->Count() > 0; node = node->Item(0))
+        ++depth;
+    EXPECT_LE(depth, 257);
+    EXPECT_GE(depth, 200);
+}
+
 TEST_F(BadInput, DamagedBodyRaisesErrorForThatDocumentOnly) {
     auto bytes = Packed();
     const DocLayout two = LayoutOf(bytes, 1);
@@ -174,13 +254,19 @@ TEST_F(BadInput, DamagedBodyRaisesErrorForThatDocumentOnly) {
     EXPECT_EQ(base->GetDocStream()->Size(), 5000);
 }
 
-TEST_F(BadInput, BodyLargerThanTheLimitRaisesError) {
-    Pack(FlatBase("Big", {Doc(1, "big", std::string(3 << 20, ' '))}), path);
+TEST_F(BadInput, BodyLargerThanTheLimitIsRefusedWithAClearMessageButItsKindIsTold) {
+    Pack(FlatBase("Big", {Doc(1, "big", "{\\rtf1 " + std::string(3 << 20, ' '))}), path);
     BaseOpenOptions options;
     options.maxBodyBytes = 1 << 20;
     auto base = tree.Open(path, options);
     ASSERT_TRUE(base->SelectDoc(1));
-    EXPECT_THROW(base->GetDocStream(), EDecompressionError);
+    try {
+        base->GetDocStream();
+        FAIL() << "no exception";
+    } catch (const EBodyTooLargeError& e) {
+        EXPECT_NE(std::string(e.what()).find("1 MiB"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(base->GetDocKind(), ".rtf");
 }
 
 // --- companion files ------------------------------------------------------------

@@ -7,6 +7,8 @@
 #include "bases/NodeKinds.h"
 #include "platform/Cp1251.h"
 
+#include <zlib.h>
+
 namespace kvelo::testing {
 namespace {
 
@@ -160,7 +162,6 @@ TEST_F(BaseFileTest, ScrambleKeyWithZeroLowBitsChangesNothing) {
 json CompanionBase(const std::string& baseDate) {
     json d = Doc(5, "Five", "{\\rtf1 five}");
     d["comment"] = "NB note";
-    d["changeDate"] = "03.04.2005";
     d["attach"] = "five.xls";
     d["sourceType"] = "xls";
     json e = Doc(6, "Six", "{\\rtf1 six}");
@@ -180,7 +181,7 @@ TEST_F(BaseFileTest, CompanionBaseReadsBodiesCommentsAndAttachments) {
     EXPECT_EQ(base->GetBaseDate(), *EncodeDate(2004, 1, 27));
     ASSERT_TRUE(base->SelectDoc(5));
     EXPECT_EQ(base->GetComment(), "NB note");
-    EXPECT_EQ(base->GetChangeDate(), *EncodeDate(2005, 4, 3));
+    EXPECT_EQ(base->GetChangeDate(), 0); // records hold no change date
     EXPECT_EQ(base->GetSourceType(), "xls");
     EXPECT_FALSE(base->IsRichViewBody());
     EXPECT_EQ(BodyText(base->GetDocStream()), "{\\rtf1 five}");
@@ -198,6 +199,95 @@ TEST_F(BaseFileTest, CompanionBaseReadsBodiesCommentsAndAttachments) {
     EXPECT_TRUE(base->IsRichViewBody());
     auto body = base->GetDocStream();
     EXPECT_EQ(shFormatFromStream(body.get()), ".rtf");
+}
+
+// Little-endian bytes laid down one field at a time, the way a tool other
+// than our packer writes a file: every offset here is spelled out.
+struct Bytes {
+    std::vector<uint8_t> b;
+    size_t Pos() const { return b.size(); }
+    Bytes& U8(uint8_t v) {
+        b.push_back(v);
+        return *this;
+    }
+    Bytes& U16(uint16_t v) { return U8(uint8_t(v)).U8(uint8_t(v >> 8)); }
+    Bytes& I32(int32_t v) { return U16(uint16_t(uint32_t(v))).U16(uint16_t(uint32_t(v) >> 16)); }
+    Bytes& F64(double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int i = 0; i < 8; ++i)
+            U8(uint8_t(bits >> (8 * i)));
+        return *this;
+    }
+    Bytes& Raw(const std::string& s) {
+        b.insert(b.end(), s.begin(), s.end());
+        return *this;
+    }
+    Bytes& Counted(const std::string& s) { return U16(uint16_t(s.size())).Raw(s); }
+    Bytes& PadTo(size_t size) {
+        b.resize(size, 0);
+        return *this;
+    }
+    void PatchI32(size_t at, int32_t v) { PutI32(b, at, v); }
+};
+
+std::string Compressed(const std::string& text) {
+    uLongf size = compressBound(uLong(text.size()));
+    std::string out(size, '\0');
+    compress(reinterpret_cast<Bytef*>(out.data()), &size,
+             reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()));
+    out.resize(size);
+    return out;
+}
+
+// One document (id 3) in a companion-file base: its record is title,
+// comment, AttachOffset, source type, RichView flag, with nothing between
+// the comment and AttachOffset.
+void WriteHandMadeCompanionBase(const std::string& basePath, const std::string& companionPath) {
+    const std::string body = Compressed("{\\rtf1 hand made}");
+    const std::string attach = Compressed("XLS!");
+    Bytes dcm;
+    dcm.PadTo(258).U16(1).I32(0).I32(0).I32(0).I32(0).PadTo(288).F64(*EncodeDate(2010, 5, 6));
+    dcm.PadTo(552);
+    const auto bodyAt = int32_t(dcm.Pos());
+    dcm.Raw(body).Raw(attach);
+    const auto tableAt = int32_t(dcm.Pos());
+    dcm.I32(3).I32(bodyAt);
+    dcm.PatchI32(260, tableAt);
+    WriteBytes(companionPath, dcm.b);
+
+    Bytes phb;
+    phb.Raw("SGK1").U8(4).Raw("Hand").PadTo(260).U16(1).PadTo(324).U8(0).U8(0).U8(45).PadTo(572);
+    const auto rootAt = int32_t(phb.Pos());
+    phb.U8(1).I32(rootAt); // folder block
+    const auto treeAt = int32_t(phb.Pos());
+    phb.I32(3).I32(0).I32(0).U8(4).U8(4).U16(0).I32(3).Raw("Doc"); // tree record
+    const auto recordAt = int32_t(phb.Pos());
+    phb.I32(treeAt).F64(*EncodeDate(2009, 1, 2)).Counted("Title").Counted("NB note");
+    phb.I32(int32_t(body.size())).Counted("xls").U8(1); // AttachOffset, type, flag
+    const auto docTableAt = int32_t(phb.Pos());
+    phb.I32(3).I32(recordAt);
+    phb.PatchI32(264, docTableAt);
+    phb.PatchI32(268, rootAt);
+    WriteBytes(basePath, phb.b);
+}
+
+TEST_F(BaseFileTest, CompanionRecordWrittenByAnotherToolReadsFieldByField) {
+    WriteHandMadeCompanionBase(dir.File("hand.kvl"), dir.File("hand.dcm"));
+    auto base = tree.Open(dir.File("hand.kvl"));
+    ASSERT_TRUE(base->Opened());
+    ASSERT_TRUE(base->SelectDoc(3));
+    EXPECT_EQ(base->GetTitle(), "Title");
+    EXPECT_EQ(base->GetComment(), "NB note");
+    EXPECT_EQ(base->GetChangeDate(), 0);
+    EXPECT_EQ(base->GetSourceType(), "xls");
+    EXPECT_TRUE(base->IsRichViewBody());
+    EXPECT_EQ(BodyText(base->GetDocStream()), "{\\rtf1 hand made}");
+    auto attach = base->GetAttachStream();
+    ASSERT_NE(attach, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ(attach->Read(bytes, sizeof bytes), 4u);
+    EXPECT_EQ(std::string(bytes, 4), "XLS!");
 }
 
 TEST_F(BaseFileTest, NoCommentsBeforeTwentySeventhOfJanuary2004) {
@@ -289,6 +379,36 @@ TEST_F(BaseFileTest, CompanionWithZeroBaseDateIsReplacedFromDataCopy) {
     EXPECT_EQ(ReadBytes(dir.File("c.dcm")), good);
     ASSERT_TRUE(base->SelectDoc(5));
     EXPECT_EQ(BodyText(base->GetDocStream()), "{\\rtf1 five}");
+}
+
+// A link in DATA in place of the companion must not lead the restore to
+// write into the file it points at; a read-only opening restores nothing.
+TEST_F(BaseFileTest, CompanionRestoreReplacesALinkAndReadOnlyOpeningsLeaveFilesAlone) {
+    WriteBytes(dir.File("five.xls"), {'x'});
+    const std::string path = Pack(CompanionBase("01.06.2009"), dir.File("c.kvl"));
+    const auto good = ReadBytes(dir.File("c.dcm"));
+    auto stale = good;
+    std::fill(stale.begin() + 288, stale.begin() + 296, 0);
+    WriteBytes(dir.File("elsewhere.dcm"), stale);
+    std::filesystem::remove(dir.File("c.dcm"));
+    std::filesystem::create_symlink(dir.File("elsewhere.dcm"), dir.File("c.dcm"));
+    std::filesystem::create_directories(dir.File("prog/DataCopy"));
+    WriteBytes(dir.File("prog/DataCopy/c.dcm"), good);
+
+    BaseOpenOptions options;
+    options.programDir = dir.File("prog");
+    options.restoreCompanions = false;
+    auto readOnly = tree.Open(path, options);
+    EXPECT_FALSE(readOnly->Opened());
+    EXPECT_NE(readOnly->Refusal().find("DataCopy"), std::string::npos) << readOnly->Refusal();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("c.dcm")));
+
+    options.restoreCompanions = true;
+    auto base = tree.Open(path, options);
+    ASSERT_TRUE(base->Opened());
+    EXPECT_EQ(ReadBytes(dir.File("elsewhere.dcm")), stale) << "written through the link";
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.File("c.dcm")));
+    EXPECT_EQ(ReadBytes(dir.File("c.dcm")), good);
 }
 
 // --- the folder tree ----------------------------------------------------------

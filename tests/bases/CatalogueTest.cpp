@@ -162,6 +162,25 @@ TEST_F(CatalogueTest, BadFilesAreLeftOutAndTheRestStays) {
     EXPECT_EQ(catalogue->TreeTerm.Count(), 0);
 }
 
+TEST_F(CatalogueTest, FirstMainBaseThatOpensIsTakenAndTheSkippedOnesAreListed) {
+    WriteBytes(In("a-empty.phb"), {});
+    WriteBytes(In("b-damaged.phb"), std::vector<uint8_t>(600, 'x'));
+    Base("c-mode.phb", "Unreadable mode", {Doc(8, "eight")}, false, 1);
+    Base("d-real.phb", "Real", {Doc(1, "one")});
+    Base("e-later.phb", "Later", {Doc(2, "two")});
+
+    auto catalogue = Build();
+    EXPECT_EQ(MemberNames(catalogue->Bases()), (std::vector<std::string>{"Real", "resFind"}));
+    EXPECT_TRUE(catalogue->Bases().SelectDoc(1));
+    const auto& skipped = catalogue->SkippedFiles();
+    ASSERT_EQ(skipped.size(), 3u);
+    const char* names[] = {"a-empty.phb", "b-damaged.phb", "c-mode.phb"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(skipped[i].fileName, names[i]);
+        EXPECT_FALSE(skipped[i].reason.empty()) << names[i];
+    }
+}
+
 TEST_F(CatalogueTest, ScrambledCompanionTakesItsKeyFromTheSettings) {
     json m = FlatBase("Keyed", {Doc(7, "seven")});
     m["storage"] = "companion";

@@ -61,5 +61,27 @@ TEST(IdSet, MatchesAReferenceSetThroughGrowthAndErasure) {
         ASSERT_EQ(set.Contains(id), reference.count(id) == 1) << id;
 }
 
+// Identifiers a file's author picks so that a fixed multiplicative hash
+// (2654435769, the golden ratio) sends them all to slot 0 of any table up to
+// 2^17 slots: k times the hash's inverse, for small k.
+std::vector<int32_t> IdsAimedAtOneSlot(int32_t count) {
+    const uint32_t multiplier = 2654435769u;
+    uint32_t inverse = multiplier; // Newton's iteration for the inverse modulo 2^32
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - multiplier * inverse;
+    std::vector<int32_t> ids;
+    for (int32_t k = 0; k < count; ++k)
+        ids.push_back(int32_t(uint32_t(k) * inverse));
+    return ids;
+}
+
+TEST(IdSet, IdentifiersAimedAtOneSlotDoNotFormOneProbeChain) {
+    TIdSet set;
+    for (int32_t id : IdsAimedAtOneSlot(32000))
+        ASSERT_TRUE(set.Insert(id));
+    // Random slots at half load give runs of a few dozen; aimed ones, one run of 32,000.
+    EXPECT_LT(set.LongestRun(), 500u);
+}
+
 } // namespace
 } // namespace kvelo

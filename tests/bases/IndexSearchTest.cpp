@@ -107,6 +107,65 @@ TEST_P(IndexSearch, WordsExactAndPrefix) {
     }
 }
 
+// The collation sorts "Ё" words among "Е" words (the letters decide before
+// the accents), so the words beginning with "ТРЕХ" are not neighbours.
+TEST(IndexSearchCollation, PrefixWalkPassesWordsSortedAmongItsMatches) {
+    TempFolder folder;
+    BaseTree tree;
+    const char* titles[] = {"Трехактный", "Трёхгранный", "Трехзвенный", "Трёхлетний",
+                            "Трехсторонний"};
+    std::vector<json> docs;
+    for (int id = 1; id <= 5; ++id)
+        docs.push_back(IndexedDoc(id, titles[id - 1], titles[id - 1], "01.02.2003"));
+    auto base = tree.Open(Pack(FlatBase("Ё", docs), folder.File("yo.phb")));
+
+    const WordCase cases[] = {
+        {"ТРЕХ", false, true, {1, 3, 5}},     //
+        {"ТРЕХ", false, false, {1, 3, 5}},    //
+        {"ТРЕ", false, true, {1, 3, 5}},      // "ТРЁ..." does not begin with "ТРЕ"
+        {"ТРЁХ", false, true, {2, 4}},        //
+        {"Т", false, false, {1, 2, 3, 4, 5}}, //
+        {"ТРЕХСТОРОННИЙ", true, true, {5}},   //
+        {"ТРЁХЛЕТНИЙ", true, false, {4}},     //
+        {"ТРЕХЛЕТНИЙ", true, false, {}},      //
+    };
+    for (const WordCase& c : cases) {
+        TIdList ids;
+        if (c.title)
+            base->FindTitleWords(Cp(c.word), ids, c.whole);
+        else
+            base->FindTextWords(Cp(c.word), ids, c.whole);
+        EXPECT_EQ(Ids(ids), c.expected)
+            << c.word << (c.whole ? " whole" : " prefix") << (c.title ? " in titles" : " in texts");
+    }
+}
+
+// A number index from another tool need not be upper-cased: keys equal but
+// for case sort in any order among each other.
+TEST(IndexSearchCollation, NumberWalkPassesKeysEqualButForCase) {
+    const char* keys[] = {"УП-1", "уп-1", "УП-1", "Уп-1", "УП-1", "УП-2"};
+    TMemoryStream stream;
+    const int32_t count = 6;
+    stream.SetSize(count * 4);
+    stream.SetPosition(count * 4);
+    std::vector<int32_t> offsets;
+    for (int32_t i = 0; i < count; ++i) {
+        offsets.push_back(int32_t(stream.Position()));
+        stream.WriteCountedString(Cp(keys[i]));
+        stream.WriteI32(100 + i);
+    }
+    stream.SetPosition(0);
+    for (int32_t offset : offsets)
+        stream.WriteI32(offset);
+
+    TFoundIds found;
+    indexes::FindNumber(stream, {count, 0}, Cp("УП-1"), found);
+    EXPECT_EQ(found, (TFoundIds{100, 102, 104}));
+    found.clear();
+    indexes::FindNumber(stream, {count, 0}, Cp("уп-1"), found);
+    EXPECT_EQ(found, (TFoundIds{101}));
+}
+
 TEST_P(IndexSearch, Dates) {
     const TDateTime day = *EncodeDate(2003, 2, 1);
     struct {

@@ -12,7 +12,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "dblBook", "delBook", "delDoc", "delFolder", "docExcl", "errBase", "errCmd",
         "errCreateLevel", "errTree", "findDoc", "infFolder", "kvlBase", "newDoc", "newFolder",
         "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
-        "saveChange", "typeDoc", "usrBase", "usrBook",
+        "saveChange", "skippedBases", "typeDoc", "usrBase", "usrBook",
     };
     // Why a main-window command is disabled.
     const char* reasons[] = {

@@ -138,7 +138,6 @@ protected:
         m["storage"] = "companion";
         m["baseDate"] = "27.01.2004";
         m["documents"][0]["comment"] = "NB проверить";
-        m["documents"][0]["changeDate"] = "01.01.2005";
         m["documents"][0]["attach"] = "table.xls";
         m["documents"][0]["sourceType"] = "xls";
         m["documents"][1]["richView"] = true;
@@ -251,14 +250,13 @@ TEST_F(PackTest, CompanionFileHoldsBodiesAttachmentsAndRecordTails) {
     struct Expect {
         int32_t id;
         std::string body, comment;
-        double changeDate;
         bool attached, richView;
     };
     const std::vector<Expect> expected = {
-        {-5, "x", "", 0.0, false, false},
-        {10, cp("{\\rtf1 один}"), "", 0.0, false, true},
-        {20, cp("{\\rtf1 два}"), "", 0.0, false, false},
-        {30, cp("{\\rtf1 три}"), cp("NB проверить"), dateOf(2005, 1, 1), true, false},
+        {-5, "x", "", false, false},
+        {10, cp("{\\rtf1 один}"), "", false, true},
+        {20, cp("{\\rtf1 два}"), "", false, false},
+        {30, cp("{\\rtf1 три}"), cp("NB проверить"), true, false},
     };
     for (int i = 0; i < 4; ++i) {
         const Expect& e = expected[size_t(i)];
@@ -271,9 +269,8 @@ TEST_F(PackTest, CompanionFileHoldsBodiesAttachmentsAndRecordTails) {
         size_t at = size_t(record) + 12 + 2 + base.u16(size_t(record) + 12);
         EXPECT_EQ(base.counted(at), e.comment) << id;
         at += 2 + e.comment.size();
-        EXPECT_EQ(base.date(at), e.changeDate) << id;
-        const int32_t attachOffset = base.i32(at + 8);
-        at += 12;
+        const int32_t attachOffset = base.i32(at); // right after the comment: no change date
+        at += 4;
         if (e.attached) {
             EXPECT_EQ(size_t(attachOffset), body.consumed) << "the attachment follows the body";
             EXPECT_EQ(inflateAt(companion.bytes, bodyAt + size_t(attachOffset)).bytes, "XLS bytes");

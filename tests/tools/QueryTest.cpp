@@ -56,7 +56,7 @@ protected:
           "scrambleKey": 77, "companionKey": 4242,
           "tree": [{"doc": 21}],
           "documents": [{"id": 21, "title": "Qonun", "text": "{\\rtf1 qonun}",
-                         "comment": "NB izoh", "changeDate": "02.02.2024"}]
+                         "comment": "NB izoh"}]
         })"),
                               dir.Path(), root + "/DATA/tarjima.kvl");
         writeFile(root + "/kvel.ini",
@@ -124,7 +124,7 @@ TEST_F(QueryTest, InfoReportsRecordFieldsKindAndOwner) {
     json info = json::parse(r.out);
     EXPECT_EQ(info["title"], "Qonun");
     EXPECT_EQ(info["comment"], "NB izoh");
-    EXPECT_EQ(info["changeDate"], "02.02.2024");
+    EXPECT_EQ(info["changeDate"], "-"); // base records hold no change date
     EXPECT_EQ(info["kind"], ".rtf");
     EXPECT_EQ(info["base"], "tarjima.kvl");
     EXPECT_EQ(info["excluded"], false);
@@ -229,6 +229,32 @@ TEST_F(QueryTest, FindGivesTheEnginesIdsInFolderOrder) {
         ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
         EXPECT_EQ(idsOf(r.out), engineIds(root, c.query, c.onlyFirstBase)) << c.args;
     }
+}
+
+// A read-only tool: it restores no companion from DataCopy (that would
+// change the program folder) and names the base files it left out; an empty
+// ".phb" before the real one does not hide it.
+TEST_F(QueryTest, ProgramFolderStaysUnchangedAndSkippedBasesAreNamed) {
+    writeFile(root + "/DATA/a.phb", "");
+    kvelo::pack::PackBase(json::parse(R"({"name": "Extra", "storage": "companion",
+        "baseDate": "01.01.2010", "tree": [{"doc": 31}],
+        "documents": [{"id": 31, "title": "Extra", "text": "{\\rtf1 x}"}]})"),
+                          dir.Path(), root + "/DATA/extra.buk");
+    const std::string companion = root + "/DATA/extra.dcm";
+    const std::string good = readFile(companion);
+    std::string stale = good;
+    stale.replace(288, 8, 8, '\0'); // BaseDate 0: damaged
+    writeFile(companion, stale);
+    std::filesystem::create_directories(root + "/DataCopy");
+    writeFile(root + "/DataCopy/extra.dcm", good);
+
+    const RunResult r = run("bases");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("main.phb\t", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("extra.buk"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("a.phb"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("extra.buk"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(companion), stale);
 }
 
 TEST_F(QueryTest, FindLinesAndEmptyResults) {

@@ -39,7 +39,7 @@ const char* const manifestText = R"({
   ],
   "documents": [
     {"id": 5, "title": "Пятый", "date": "03.04.2005", "text": "{\\rtf1 пять}",
-     "comment": "NB заметка", "changeDate": "04.05.2006", "attach": "five.xls", "sourceType": "xls"},
+     "comment": "NB заметка", "attach": "five.xls", "sourceType": "xls"},
     {"id": 6, "title": "Шестой", "text": "{\\rtf1 six}", "richView": true, "excluded": true},
     {"id": 7, "title": "Седьмой", "bytes_base64": "iVBORw0KGgo="}
   ]
@@ -84,7 +84,7 @@ TEST_P(ReadBack, RecordsAndBodies) {
     EXPECT_EQ(base->GetTitle(), cp("Пятый"));
     EXPECT_EQ(base->GetDate(), *kvelo::EncodeDate(2005, 4, 3));
     EXPECT_EQ(base->GetComment(), cp("NB заметка"));
-    EXPECT_EQ(base->GetChangeDate(), *kvelo::EncodeDate(2006, 5, 4));
+    EXPECT_EQ(base->GetChangeDate(), 0);
     EXPECT_EQ(base->GetSourceType(), "xls");
     EXPECT_FALSE(base->IsRichViewBody());
     EXPECT_FALSE(base->IsExcluded());
@@ -134,7 +134,7 @@ TEST(ReadBackDamaged, TruncatedBaseIsRefusedCleanly) {
     m["baseDate"].clear();
     m.erase("baseDate");
     for (auto& d : m["documents"])
-        for (const char* key : {"comment", "changeDate", "attach", "sourceType", "richView"})
+        for (const char* key : {"comment", "attach", "sourceType", "richView"})
             d.erase(key);
     kvelo::pack::PackBase(m, dir.Path(), dir.File("cut.phb"));
     auto bytes = kvelo::ReadWholeFile(dir.File("cut.phb"));

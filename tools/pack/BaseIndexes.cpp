@@ -30,7 +30,7 @@ IndexTable writeOffsetTable(ByteWriter& out, size_t count, WriteEntry writeEntry
     const int32_t arrayPos = out.Pos();
     out.Zeros(count * 4);
     for (size_t i = 0; i < count; ++i) {
-        out.PutI32(layout::Field{uint32_t(i * 4), 4}, out.Pos(), arrayPos);
+        out.PutI32(FieldSpec{i * 4, 4}, out.Pos(), arrayPos);
         writeEntry(i);
     }
     return {int32_t(count), arrayPos};
@@ -206,12 +206,12 @@ IndexTable wordIndex(const BaseSpec& spec, ByteWriter& out) {
 // ---- header slots -----------------------------------------------------------
 
 struct IndexSlot {
-    layout::Field countField;
-    layout::Field offsetField;
+    FieldSpec countField;
+    FieldSpec offsetField;
     IndexFunction write;
 };
 
-namespace h = layout::header;
+namespace h = BaseHeaderLayout;
 
 const IndexSlot baseSlots[] = {
     {h::NumberIndexCount, h::NumberIndexOffset, numberTable},
@@ -223,8 +223,8 @@ const IndexSlot baseSlots[] = {
 };
 
 const IndexSlot selfContainedWordSlot{h::WordIndexCount, h::WordIndexOffset, wordIndex};
-const IndexSlot companionWordSlot{layout::companion::WordIndexCount,
-                                  layout::companion::WordIndexOffset, wordIndex};
+const IndexSlot companionWordSlot{CompanionHeaderLayout::WordIndexCount,
+                                  CompanionHeaderLayout::WordIndexOffset, wordIndex};
 
 void writeSlot(const IndexSlot& slot, const BaseSpec& spec, ByteWriter& out) {
     const IndexTable table = slot.write(spec, out);

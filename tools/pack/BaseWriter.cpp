@@ -1,7 +1,6 @@
 #include "BaseWriter.h"
 
 #include "BaseIndexes.h"
-#include "BaseLayout.h"
 #include "BasePacker.h"
 #include "ByteWriter.h"
 #include "Scramble.h"
@@ -13,7 +12,9 @@
 namespace kvelo::pack {
 namespace {
 
-namespace h = layout::header;
+namespace h = BaseHeaderLayout;
+namespace c = CompanionHeaderLayout;
+namespace t = TreeRecordLayout;
 
 // ---- folder tree ------------------------------------------------------------
 
@@ -55,8 +56,8 @@ int32_t TreeWriter::writeBlock(const std::vector<NodeSpec>& nodes, int32_t paren
         if (!node.isFolder) continue;
         const int32_t recordPos = recordPos_[&node];
         const int32_t childPos = writeBlock(node.children, recordPos, node.key);
-        out_.PutI32(layout::tree::ChildPos, childPos, recordPos);
-        out_.PutI32(layout::tree::DocId, node.key.value_or(childPos), recordPos);
+        out_.PutI32(t::ChildPos, childPos, recordPos);
+        out_.PutI32(t::DocId, node.key.value_or(childPos), recordPos);
     }
     return blockPos;
 }
@@ -105,8 +106,8 @@ std::vector<CompanionPlacement> writeCompanionBodies(const BaseSpec& spec, ByteW
         }
         placements.push_back(place);
     }
-    out.PutI32(layout::companion::CompanionTableOffset, out.Pos());
-    out.PutU16(layout::companion::CompanionCount, static_cast<uint16_t>(spec.documents.size()));
+    out.PutI32(c::CompanionTableOffset, out.Pos());
+    out.PutU16(c::CompanionCount, static_cast<uint16_t>(spec.documents.size()));
     for (size_t i = 0; i < spec.documents.size(); ++i) {
         out.I32(spec.documents[i].id);
         out.I32(placements[i].bodyPos);
@@ -118,10 +119,9 @@ std::vector<CompanionPlacement> writeCompanionBodies(const BaseSpec& spec, ByteW
 
 void writeCompanionTail(const DocumentSpec& doc, const CompanionPlacement& place, ByteWriter& out) {
     out.CountedString(doc.comment);
-    out.Date(doc.changeDate);
     out.I32(place.attachOffset);
     if (place.attachOffset > 0) out.CountedString(doc.sourceType);
-    out.U8(doc.richView ? 1 : 0);
+    out.U8(doc.richView ? DocRecordLayout::RichViewFlag : 0);
 }
 
 // Writes every document record; returns their offsets in document table order.
@@ -157,8 +157,8 @@ void writeDocTable(const BaseSpec& spec, const std::vector<int32_t>& recordOffse
 
 void writeBaseHeader(const BaseSpec& spec, ByteWriter& out) {
     out.Zeros(h::Size);
-    out.PutI32(h::MagicField, static_cast<int32_t>(h::Magic));
-    out.PutBytes(h::Name, std::string(1, static_cast<char>(spec.name.size())) + spec.name);
+    out.PutI32(h::Magic, static_cast<int32_t>(h::MagicValue));
+    out.PutBytes(h::BaseName, std::string(1, static_cast<char>(spec.name.size())) + spec.name);
     out.PutI32(h::ScrambleKey, spec.scrambleKey);
     out.PutU8(h::ModeA, spec.modeA);
     out.PutU8(h::Language, spec.language);
@@ -167,9 +167,9 @@ void writeBaseHeader(const BaseSpec& spec, ByteWriter& out) {
 }
 
 void writeCompanionHeader(const BaseSpec& spec, ByteWriter& out) {
-    out.Zeros(layout::companion::Size);
-    out.PutI32(layout::companion::CompanionKeyField, spec.companionKey != 0 ? 1 : 0);
-    out.PutDate(layout::companion::BaseDate, spec.baseDate);
+    out.Zeros(c::Size);
+    out.PutI32(c::CompanionKeyField, spec.companionKey != 0 ? 1 : 0);
+    out.PutDate(c::BaseDate, spec.baseDate);
 }
 
 } // namespace
@@ -209,8 +209,7 @@ PackedBase WriteBase(const BaseSpec& spec) {
         ScrambleFrom(out.base, h::Size, static_cast<uint16_t>(spec.scrambleKey));
     if (companion) {
         out.companion = std::move(companion->Data());
-        if (spec.companionKey != 0)
-            ScrambleFrom(*out.companion, layout::companion::Size, spec.companionKey);
+        if (spec.companionKey != 0) ScrambleFrom(*out.companion, c::Size, spec.companionKey);
     }
     return out;
 }

@@ -67,13 +67,13 @@ void ByteWriter::Zeros(size_t count) {
     data_.insert(data_.end(), count, 0);
 }
 
-uint8_t* ByteWriter::exactly(layout::Field field, uint32_t width, int32_t base) {
+uint8_t* ByteWriter::exactly(FieldSpec field, size_t width, int32_t base) {
     if (field.width != width)
         throw std::logic_error("ByteWriter: field width differs from the value's");
     return at(field, width, base);
 }
 
-uint8_t* ByteWriter::at(layout::Field field, uint32_t width, int32_t base) {
+uint8_t* ByteWriter::at(FieldSpec field, size_t width, int32_t base) {
     if (width > field.width || base < 0)
         throw std::logic_error("ByteWriter: value does not fit its field");
     const size_t start = static_cast<size_t>(base) + field.offset;
@@ -82,25 +82,25 @@ uint8_t* ByteWriter::at(layout::Field field, uint32_t width, int32_t base) {
     return data_.data() + start;
 }
 
-void ByteWriter::PutU8(layout::Field field, uint8_t value, int32_t base) {
+void ByteWriter::PutU8(FieldSpec field, uint8_t value, int32_t base) {
     storeLe(exactly(field, 1, base), value, 1);
 }
 
-void ByteWriter::PutU16(layout::Field field, uint16_t value, int32_t base) {
+void ByteWriter::PutU16(FieldSpec field, uint16_t value, int32_t base) {
     storeLe(exactly(field, 2, base), value, 2);
 }
 
-void ByteWriter::PutI32(layout::Field field, int32_t value, int32_t base) {
+void ByteWriter::PutI32(FieldSpec field, int32_t value, int32_t base) {
     storeLe(exactly(field, 4, base), static_cast<uint32_t>(value), 4);
 }
 
-void ByteWriter::PutDate(layout::Field field, double value, int32_t base) {
+void ByteWriter::PutDate(FieldSpec field, double value, int32_t base) {
     storeLe(exactly(field, 8, base), doubleBits(value), 8);
 }
 
-void ByteWriter::PutBytes(layout::Field field, const std::string& bytes, int32_t base) {
+void ByteWriter::PutBytes(FieldSpec field, const std::string& bytes, int32_t base) {
     if (bytes.size() > field.width) throw std::logic_error("ByteWriter: bytes exceed their field");
-    std::memcpy(at(field, static_cast<uint32_t>(bytes.size()), base), bytes.data(), bytes.size());
+    std::memcpy(at(field, bytes.size(), base), bytes.data(), bytes.size());
 }
 
 } // namespace kvelo::pack

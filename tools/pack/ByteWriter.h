@@ -2,7 +2,7 @@
 // at the end, or patch a field that was left as a placeholder.
 #pragma once
 
-#include "BaseLayout.h"
+#include "bases/BaseFormat.h"
 
 #include <cstdint>
 #include <string>
@@ -28,18 +28,18 @@ public:
 
     // Overwrite a field at `base` + field.offset; the field's width must be
     // the value's width (PutBytes: at most) and the bytes must already exist.
-    void PutU8(layout::Field field, uint8_t value, int32_t base = 0);
-    void PutU16(layout::Field field, uint16_t value, int32_t base = 0);
-    void PutI32(layout::Field field, int32_t value, int32_t base = 0);
-    void PutDate(layout::Field field, double value, int32_t base = 0);
-    void PutBytes(layout::Field field, const std::string& bytes, int32_t base = 0);
+    void PutU8(FieldSpec field, uint8_t value, int32_t base = 0);
+    void PutU16(FieldSpec field, uint16_t value, int32_t base = 0);
+    void PutI32(FieldSpec field, int32_t value, int32_t base = 0);
+    void PutDate(FieldSpec field, double value, int32_t base = 0);
+    void PutBytes(FieldSpec field, const std::string& bytes, int32_t base = 0);
 
     std::vector<uint8_t>& Data() { return data_; }
     const std::vector<uint8_t>& Data() const { return data_; }
 
 private:
-    uint8_t* at(layout::Field field, uint32_t width, int32_t base);
-    uint8_t* exactly(layout::Field field, uint32_t width, int32_t base);
+    uint8_t* at(FieldSpec field, size_t width, int32_t base);
+    uint8_t* exactly(FieldSpec field, size_t width, int32_t base);
     std::vector<uint8_t> data_;
 };
 

@@ -1,9 +1,7 @@
 #include "Manifest.h"
 
-#include "bases/NodeKinds.h"
-
-#include "BaseLayout.h"
 #include "BasePacker.h"
+#include "bases/BaseFormat.h"
 #include "bases/NodeKinds.h"
 #include "platform/Cp1251.h"
 #include "platform/Streams.h"
@@ -183,7 +181,6 @@ std::vector<uint8_t> readBody(const json& doc, const BodyFolders& bodyDirs,
 void readCompanionFields(const json& doc, const BodyFolders& bodyDirs, const std::string& where,
                          DocumentSpec& out) {
     out.comment = countedText(optString(doc, "comment", where).value_or(""), where + ": comment");
-    out.changeDate = optDate(doc, "changeDate", where).value_or(0);
     if (auto attach = optString(doc, "attach", where))
         out.attach = readBodyFile(bodyDirs, *attach, where);
     out.sourceType =
@@ -194,7 +191,7 @@ void readCompanionFields(const json& doc, const BodyFolders& bodyDirs, const std
 }
 
 void refuseCompanionFields(const json& doc, const std::string& where) {
-    for (const char* key : {"comment", "changeDate", "attach", "sourceType"})
+    for (const char* key : {"comment", "attach", "sourceType"})
         if (find(doc, key))
             throw PackError(fieldPlace(where, key) + " is stored only in companion-file bases");
     if (optBool(doc, "richView", where))
@@ -217,8 +214,8 @@ DocumentSpec readDocument(const json& doc, Storage storage, const BodyFolders& b
     const std::string where = "document " + std::to_string(*id);
     checkKnownKeys(doc,
                    {"id", "title", "date", "body", "text", "textFile", "bytes_base64", "comment",
-                    "changeDate", "attach", "sourceType", "richView", "excluded", "number",
-                    "regNumber", "type", "organ"},
+                    "attach", "sourceType", "richView", "excluded", "number", "regNumber", "type",
+                    "organ"},
                    where);
     DocumentSpec out;
     out.id = static_cast<int32_t>(*id);
@@ -289,7 +286,7 @@ constexpr int MaxTreeDepth = 64;
 std::vector<NodeSpec> TreeReader::readLevel(const json& nodes, const std::string& where,
                                             int depth) {
     if (!nodes.is_array()) throw PackError(where + ": the children must be an array");
-    if (nodes.size() > layout::folder::MaxChildren)
+    if (nodes.size() > FolderBlockLayout::MaxChildren)
         throw PackError(where + " has " + std::to_string(nodes.size()) +
                         " children; a folder holds at most 255");
     if (depth > MaxTreeDepth) throw PackError(where + ": the tree is nested deeper than 64 levels");
@@ -337,7 +334,7 @@ NodeSpec TreeReader::readDocNode(const json& node, const std::string& where) {
     placed.insert(doc->id);
     NodeSpec out;
     out.docId = doc->id;
-    const int defaultImage = doc->excluded ? layout::image::Excluded : layout::image::Document;
+    const int defaultImage = doc->excluded ? image::Excluded : image::Document;
     out.image =
         static_cast<uint8_t>(optInteger(node, "image", 0, 255, here).value_or(defaultImage));
     if (!IsDocumentImage(out.image))

@@ -21,7 +21,6 @@ struct DocumentSpec {
     std::vector<uint8_t> body;
     // Stored only in companion-file bases.
     std::string comment;
-    TDateTime changeDate = 0;
     std::optional<std::vector<uint8_t>> attach;
     std::string sourceType;
     bool richView = false;

@@ -1,7 +1,6 @@
 #include "QueryCommands.h"
 
 #include "bases/Base.h"
-#include "bases/BodyKind.h"
 #include "bases/Catalogue.h"
 #include "bases/NodeKinds.h"
 #include "platform/Cp1251.h"
@@ -130,8 +129,7 @@ json documentInfo(TKveloBases& bases, int32_t id) {
               {"richView", bases.IsRichViewBody()},
               {"excluded", bases.IsExcluded()},
               {"base", owner ? fileNameOf(owner->FileName()) : std::string()}};
-    const auto body = bases.GetDocStream();
-    j["kind"] = shFormatFromStream(body.get());
+    j["kind"] = bases.GetDocKind();
     return j;
 }
 

@@ -5,6 +5,7 @@
 #include "QueryCommands.h"
 
 #include "bases/Catalogue.h"
+#include "platform/Cp1251.h"
 #include "settings/Settings.h"
 
 #include <cstring>
@@ -50,7 +51,12 @@ int run(int argc, char** argv) {
         throw QueryError(i < argc ? std::string("unknown command: ") + argv[i] : "no command");
     const auto command = commands.at(argv[i]);
     kvelo::CreateIniFiles({root, "kvelo-query", "", ""});
-    kvelo::Catalogue catalogue(kvelo::CatalogueOptionsFromSettings());
+    kvelo::CatalogueOptions options = kvelo::CatalogueOptionsFromSettings();
+    options.restoreCompanions = false; // a query never changes the program folder
+    kvelo::Catalogue catalogue(options);
+    for (const kvelo::SkippedBaseFile& skipped : catalogue.SkippedFiles())
+        std::cerr << "kvelo-query: base file not opened: " << skipped.fileName << ": "
+                  << kvelo::cp1251::toUtf8(skipped.reason) << '\n';
     CommandContext context{catalogue, {argv + i + 1, argv + argc}, std::cout};
     command(context);
     kvelo::FreeIniFiles();
