@@ -36,6 +36,20 @@ std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+// Every file the program reads is opened here.
+int openRegularFileForReading(const std::string& path) {
+    // O_NONBLOCK: opening a named pipe without a writer would wait forever;
+    // it is refused by the check below instead.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw EStreamError(systemError("Cannot open file", path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EStreamError("Cannot open file " + path + ": not a regular file");
+    }
+    return fd;
+}
+
 } // namespace
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
@@ -203,14 +217,13 @@ int64_t TByteViewStream::Seek(int64_t offset, SeekOrigin origin) {
 // --- MappedFile ------------------------------------------------------------
 
 MappedFile::MappedFile(const std::string& path) : path_(path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EStreamError(systemError("Cannot open file", path));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int fd = openRegularFileForReading(path);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
         ::close(fd);
-        throw EStreamError("Cannot open file " + path + ": not a regular file");
+        throw EStreamError(systemError("Cannot read file", path));
     }
-    size_ = static_cast<size_t>(st.st_size);
+    size_ = static_cast<size_t>(end);
     if (size_ > 0) {
         void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {

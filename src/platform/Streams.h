@@ -110,7 +110,9 @@ private:
     int64_t position_ = 0;
 };
 
-// A file mapped read-only into memory. An empty file maps to no memory.
+// A regular file mapped read-only into memory. An empty file maps to no
+// memory. Anything else (a folder, a named pipe, a device) is refused at once,
+// without waiting on it: every file the program reads is opened here.
 class MappedFile {
 public:
     // Throws EStreamError with the reason when the file cannot be opened or mapped.

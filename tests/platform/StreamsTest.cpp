@@ -1,8 +1,12 @@
 #include "platform/Streams.h"
 
+#include "ReturnsWithin.h"
+
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kvelo;
@@ -80,5 +84,20 @@ TEST(Streams, EmptyFileMapsToAnEmptyStream) {
     TFileStream f(path);
     EXPECT_EQ(f.Size(), 0);
     EXPECT_THROW(f.ReadU8(), EReadError);
+    std::remove(path.c_str());
+}
+
+// A named pipe in place of a base, companion or settings file: nobody ever
+// writes to it, so waiting for a writer would stall the program for good.
+TEST(Streams, ANamedPipeIsRefusedAtOnceInsteadOfWaitedOn) {
+    const std::string path = tempFile(".fifo");
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::pair<const char*, std::function<void()>> readers[] = {
+        {"TFileStream", [&] { EXPECT_THROW(TFileStream{path}, EStreamError); }},
+        {"ReadWholeFile", [&] { EXPECT_THROW(ReadWholeFile(path), EStreamError); }},
+    };
+    for (const auto& [name, read] : readers)
+        EXPECT_TRUE(kvelo::testing::ReturnsWithin(read, 5)) << name;
     std::remove(path.c_str());
 }

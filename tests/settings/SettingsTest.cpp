@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include "../platform/ReturnsWithin.h"
+
 #include <fstream>
 #include <sys/stat.h>
 
@@ -138,4 +140,27 @@ TEST_F(SettingsFixture, RotatingSplashPicture) {
         EXPECT_EQ(TIniFile(data + "Инфо.ini").ReadInteger("SET", "Number", -1), c.stored)
             << c.count << "/" << c.number;
     }
+}
+
+// Settings, language and data files that are named pipes read as missing
+// files: the program starts with its defaults instead of waiting for a writer.
+TEST_F(SettingsFixture, NamedPipesInPlaceOfIniFilesReadAsMissing) {
+    writeCp1251("prog/kvel.ini", "[SETUP]\nLANGUAGE=kvelo.eng\n");
+    for (const char* name : {"prog/kvelo.eng", "prog/DATA/Инфо.ini"})
+        ASSERT_EQ(::mkfifo((root + name).c_str(), 0600), 0) << name;
+    EXPECT_TRUE(kvelo::testing::ReturnsWithin(
+        [&] {
+            start();
+            EXPECT_EQ(kvLoadStr("noEdit"), "noEdit");
+            EXPECT_FALSE(NextSplashPicture(AppSettings().DataDir));
+        },
+        5));
+    std::remove((root + "prog/kvel.ini").c_str());
+    ASSERT_EQ(::mkfifo((root + "prog/kvel.ini").c_str(), 0600), 0);
+    EXPECT_TRUE(kvelo::testing::ReturnsWithin(
+        [&] {
+            start();
+            EXPECT_EQ(AppSettings().LanguageFileName, "kvelo.rus");
+        },
+        5));
 }
