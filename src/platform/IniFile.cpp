@@ -3,6 +3,7 @@
 #include "Cp1251.h"
 #include "Streams.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,17 +28,19 @@ std::string unquote(std::string_view s) {
 
 } // namespace
 
-TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+TIniFile::TIniFile(std::string path, std::unique_ptr<TIniFile> defaults)
+    : path_(std::move(path)), defaults_(std::move(defaults)) {
     Reload();
 }
 
 void TIniFile::Reload() {
+    if (defaults_) defaults_->Reload();
     lines_.clear();
     std::vector<uint8_t> bytes;
     try {
         bytes = ReadWholeFile(path_);
     } catch (const EStreamError&) {
-        return; // a missing or unreadable file reads as empty
+        bytes.clear(); // a missing or unreadable file reads as empty
     }
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -50,6 +53,7 @@ void TIniFile::Reload() {
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
+    buildIndex();
 }
 
 TIniFile::Line TIniFile::parseLine(std::string raw) {
@@ -73,42 +77,71 @@ TIniFile::Line TIniFile::parseLine(std::string raw) {
     return line;
 }
 
-int TIniFile::findSection(std::string_view section) const {
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Line::Section && AnsiSameText(lines_[i].section, section))
-            return static_cast<int>(i);
-    return -1;
-}
-
-size_t TIniFile::sectionEnd(size_t header) const {
-    size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != Line::Section)
-        ++i;
-    return i;
-}
-
-size_t TIniFile::lastKeyLine(size_t header) const {
-    size_t last = header;
-    for (size_t i = header + 1; i < sectionEnd(header); ++i)
-        if (lines_[i].kind == Line::Key) last = i;
-    return last;
-}
-
-int TIniFile::findKey(std::string_view section, std::string_view key) const {
-    // Sections may appear more than once; the first holding the key wins.
-    for (size_t h = 0; h < lines_.size(); ++h) {
-        if (lines_[h].kind != Line::Section || !AnsiSameText(lines_[h].section, section)) continue;
-        for (size_t i = h + 1; i < sectionEnd(h); ++i)
-            if (lines_[i].kind == Line::Key && AnsiSameText(lines_[i].key, key))
-                return static_cast<int>(i);
+void TIniFile::buildIndex() {
+    // One block per header line, then blocks of one name merged in file order.
+    struct Block {
+        std::string upperName;
+        size_t header;
+        size_t end;
+    };
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != Line::Section) continue;
+        if (!blocks.empty()) blocks.back().end = i;
+        blocks.push_back({AnsiUpperCase(lines_[i].section), i, lines_.size()});
     }
-    return -1;
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [](const Block& a, const Block& b) { return a.upperName < b.upperName; });
+    sections_.clear();
+    for (const Block& block : blocks) {
+        if (sections_.empty() || sections_.back().upperName != block.upperName) {
+            sections_.push_back({block.upperName, block.header, block.header, {}, {}});
+            for (size_t i = block.header + 1; i < block.end; ++i)
+                if (lines_[i].kind == Line::Key) sections_.back().insertAfter = i;
+        }
+        for (size_t i = block.header + 1; i < block.end; ++i)
+            if (lines_[i].kind == Line::Key)
+                sections_.back().keysByName.emplace_back(AnsiUpperCase(lines_[i].key), i);
+    }
+    for (SectionIndex& section : sections_) {
+        auto& keys = section.keysByName;
+        // Lines were added in file order: the stable sort keeps the first of a name first.
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        keys.erase(std::unique(keys.begin(), keys.end(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                   keys.end());
+        for (const auto& key : keys)
+            section.keyLines.push_back(key.second);
+        std::sort(section.keyLines.begin(), section.keyLines.end());
+    }
+}
+
+const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) const {
+    const std::string upper = AnsiUpperCase(section);
+    const auto it = std::lower_bound(
+        sections_.begin(), sections_.end(), upper,
+        [](const SectionIndex& s, const std::string& name) { return s.upperName < name; });
+    return it != sections_.end() && it->upperName == upper ? &*it : nullptr;
+}
+
+long TIniFile::findKey(std::string_view section, std::string_view key) const {
+    const SectionIndex* index = findSection(section);
+    if (!index) return -1;
+    const std::string upper = AnsiUpperCase(key);
+    const auto& keys = index->keysByName;
+    const auto it = std::lower_bound(
+        keys.begin(), keys.end(), upper,
+        [](const auto& entry, const std::string& name) { return entry.first < name; });
+    return it != keys.end() && it->first == upper ? static_cast<long>(it->second) : -1;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    const int i = findKey(section, key);
-    return i < 0 ? std::string(defaultValue) : lines_[static_cast<size_t>(i)].value;
+    const long i = findKey(section, key);
+    if (i >= 0) return lines_[static_cast<size_t>(i)].value;
+    return defaults_ ? defaults_->ReadString(section, key, defaultValue)
+                     : std::string(defaultValue);
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
@@ -130,21 +163,26 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Line line;
     line.kind = Line::Key;
-    line.key = std::string(key);
     line.value = std::string(value);
-    line.raw = line.key + "=" + line.value;
-    const int existing = findKey(section, key);
+    const long existing = findKey(section, key);
     if (existing >= 0) {
-        line.key = lines_[static_cast<size_t>(existing)].key; // keep the file's spelling
+        Line& old = lines_[static_cast<size_t>(existing)];
+        line.key = old.key; // keep the file's spelling
         line.raw = line.key + "=" + line.value;
-        lines_[static_cast<size_t>(existing)] = std::move(line);
-    } else if (const int header = findSection(section); header >= 0) {
-        const size_t at = lastKeyLine(static_cast<size_t>(header)) + 1;
-        lines_.insert(lines_.begin() + static_cast<long>(at), std::move(line));
+        old = std::move(line);
     } else {
-        if (!lines_.empty() && !trim(lines_.back().raw).empty()) lines_.push_back(parseLine(""));
-        lines_.push_back(parseLine("[" + std::string(section) + "]"));
-        lines_.push_back(std::move(line));
+        line.key = std::string(key);
+        line.raw = line.key + "=" + line.value;
+        if (const SectionIndex* index = findSection(section)) {
+            lines_.insert(lines_.begin() + static_cast<long>(index->insertAfter + 1),
+                          std::move(line));
+        } else {
+            if (!lines_.empty() && !trim(lines_.back().raw).empty())
+                lines_.push_back(parseLine(""));
+            lines_.push_back(parseLine("[" + std::string(section) + "]"));
+            lines_.push_back(std::move(line));
+        }
+        buildIndex();
     }
     save();
 }
@@ -154,33 +192,35 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int 
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    const int i = findKey(section, key);
+    const long i = findKey(section, key);
     if (i < 0) return;
     lines_.erase(lines_.begin() + i);
+    buildIndex();
     save();
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    bool changed = false;
-    for (int h; (h = findSection(section)) >= 0; changed = true)
-        lines_.erase(lines_.begin() + h,
-                     lines_.begin() + static_cast<long>(sectionEnd(static_cast<size_t>(h))));
-    if (changed) save();
+    if (!findSection(section)) return;
+    std::vector<Line> kept;
+    bool erasing = false;
+    for (Line& line : lines_) {
+        if (line.kind == Line::Section) erasing = AnsiSameText(line.section, section);
+        if (!erasing) kept.push_back(std::move(line));
+    }
+    lines_ = std::move(kept);
+    buildIndex();
+    save();
 }
 
 std::vector<std::pair<std::string, std::string>>
 TIniFile::ReadSectionValues(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> result;
-    for (size_t h = 0; h < lines_.size(); ++h) {
-        if (lines_[h].kind != Line::Section || !AnsiSameText(lines_[h].section, section)) continue;
-        for (size_t i = h + 1; i < sectionEnd(h); ++i) {
-            if (lines_[i].kind != Line::Key) continue;
-            bool seen = false;
-            for (const auto& kv : result)
-                seen = seen || AnsiSameText(kv.first, lines_[i].key);
-            if (!seen) result.emplace_back(lines_[i].key, lines_[i].value);
-        }
-    }
+    if (const SectionIndex* index = findSection(section))
+        for (const size_t i : index->keyLines)
+            result.emplace_back(lines_[i].key, lines_[i].value);
+    if (defaults_)
+        for (auto& [key, value] : defaults_->ReadSectionValues(section))
+            if (findKey(section, key) < 0) result.emplace_back(std::move(key), std::move(value));
     return result;
 }
 
@@ -192,23 +232,25 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
+    std::vector<size_t> headers;
+    for (const SectionIndex& index : sections_)
+        headers.push_back(index.firstHeader);
+    std::sort(headers.begin(), headers.end());
     std::vector<std::string> names;
-    for (const Line& line : lines_) {
-        if (line.kind != Line::Section) continue;
-        bool seen = false;
-        for (const auto& n : names)
-            seen = seen || AnsiSameText(n, line.section);
-        if (!seen) names.push_back(line.section);
-    }
+    for (const size_t h : headers)
+        names.push_back(lines_[h].section);
+    if (defaults_)
+        for (std::string& name : defaults_->ReadSections())
+            if (!findSection(name)) names.push_back(std::move(name));
     return names;
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-    return findSection(section) >= 0;
+    return findSection(section) || (defaults_ && defaults_->SectionExists(section));
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    return findKey(section, key) >= 0;
+    return findKey(section, key) >= 0 || (defaults_ && defaults_->ValueExists(section, key));
 }
 
 void TIniFile::save() const {

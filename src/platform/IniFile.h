@@ -4,6 +4,7 @@
 // keeps the rest of the file (comments, order, line endings) as it was.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +16,13 @@ namespace kvelo {
 class TIniFile {
 public:
     // Reads the file if it exists; a missing or unreadable file is empty.
-    explicit TIniFile(std::string path);
+    // `defaults`, when given, answers every read this file has no answer
+    // for; writes never reach it.
+    explicit TIniFile(std::string path, std::unique_ptr<TIniFile> defaults = nullptr);
 
     const std::string& FileName() const { return path_; }
+    // The file under this one, or null.
+    const TIniFile* Defaults() const { return defaults_.get(); }
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
@@ -30,19 +35,21 @@ public:
     // EStreamError when the file cannot be written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
+    // Remove from this file only: a value of the defaults shows through again.
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
 
-    // Key names of a section in file order (each name once).
+    // Key names of a section in file order (each name once); the defaults'
+    // keys this file lacks follow.
     std::vector<std::string> ReadSection(std::string_view section) const;
-    // (key, value) pairs of a section in file order (each key once).
+    // (key, value) pairs of a section in the order of ReadSection.
     std::vector<std::pair<std::string, std::string>>
     ReadSectionValues(std::string_view section) const;
     std::vector<std::string> ReadSections() const;
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
-    // Re-reads the file from disk.
+    // Re-reads the file (and its defaults) from disk.
     void Reload();
 
 private:
@@ -54,18 +61,28 @@ private:
         enum Kind { Other, Section, Key } kind = Other;
     };
 
+    // Every header of one name (compared without case), merged: a section
+    // may appear more than once, and the first line of a key wins.
+    struct SectionIndex {
+        std::string upperName;
+        size_t firstHeader = 0;
+        size_t insertAfter = 0;       // the last key line of the first header, or that header
+        std::vector<size_t> keyLines; // the first line of each key, in file order
+        std::vector<std::pair<std::string, size_t>> keysByName; // upper-cased key -> line, sorted
+    };
+
     static Line parseLine(std::string raw);
-    // Index of the header line of a section, or -1.
-    int findSection(std::string_view section) const;
+    // Rebuilds the index from lines_; run after every change of lines_.
+    void buildIndex();
+    const SectionIndex* findSection(std::string_view section) const;
     // Index of the first line of a key in a section, or -1.
-    int findKey(std::string_view section, std::string_view key) const;
-    // One past the last line that belongs to the section at `header`.
-    size_t sectionEnd(size_t header) const;
-    size_t lastKeyLine(size_t header) const;
+    long findKey(std::string_view section, std::string_view key) const;
     void save() const;
 
     std::string path_;
+    std::unique_ptr<TIniFile> defaults_;
     std::vector<Line> lines_;
+    std::vector<SectionIndex> sections_; // sorted by upperName
     std::string eol_ = "\n";
 };
 
