@@ -144,8 +144,11 @@ private:
     std::unique_ptr<MappedFile> map_;
 };
 
-// Whole-file helpers. WriteFileAtomic writes to a temporary file in the same
-// folder and renames it into place, so a crash never leaves half a file.
+// Whole-file helpers. WriteFileAtomic writes to a new temporary file in the
+// same folder (created exclusively, never through a link), syncs it, renames
+// it into place and syncs the folder, so a crash never leaves half a file. A
+// replaced file keeps its permission bits; a symbolic link at `path` is
+// replaced, its target is not written.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteFileAtomic(const std::string& path, const void* data, size_t size);
 
