@@ -90,6 +90,7 @@ struct ProgramFolder {
         SettingsPaths paths;
         paths.programDir = root;
         paths.dataHome = root + "home";
+        paths.configHome = root + "config";
         paths.tempRoot = root;
         CreateIniFiles(paths);
     }

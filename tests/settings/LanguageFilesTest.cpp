@@ -12,7 +12,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "dblBook", "delBook", "delDoc", "delFolder", "docExcl", "errBase", "errCmd",
         "errCreateLevel", "errTree", "findDoc", "infFolder", "kvlBase", "newDoc", "newFolder",
         "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
-        "saveChange", "typeDoc", "usrBase", "usrBook",
+        "saveChange", "typeDoc", "usrBase", "usrBook", "errUserFolder",
     };
     for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
         const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
@@ -27,5 +27,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         EXPECT_NE(lang.ReadString("Strings", "FindNo", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "findDoc", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos) << file;
+        EXPECT_NE(lang.ReadString("Strings", "errUserFolder", "").find("%s"), std::string::npos)
+            << file;
     }
 }
