@@ -58,7 +58,7 @@ int RunProgram(int argc, char** argv) {
         return 1;
     }
 
-    SingleInstanceGuard guard(SingleInstanceProbe());
+    SingleInstanceGuard guard(SingleInstanceProbe(), AppSettings().TempDir);
     if (guard.OtherRunning()) {
         QMessageBox::information(nullptr, QString(),
                                  FromCp1251(SingleInstanceProbe()) +
