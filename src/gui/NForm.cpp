@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,17 +96,25 @@ public:
     std::string Caption() const override { return ToCp1251(form_->windowTitle()); }
     void SetCaption(const std::string& text) override { form_->setWindowTitle(FromCp1251(text)); }
     ILocalizableComponent* FindComponent(std::string_view name) override {
-        const QString wanted = FromCp1251(name);
-        for (QObject* child : form_->findChildren<QObject*>()) {
-            if (child->objectName().compare(wanted, Qt::CaseInsensitive) != 0) continue;
-            components_.push_back(MakeLocalizableComponent(child));
-            return components_.back().get();
-        }
-        return nullptr;
+        if (byName_.isEmpty()) indexDescendants();
+        QObject* child = byName_.value(FromCp1251(name).toCaseFolded());
+        if (!child) return nullptr;
+        components_.push_back(MakeLocalizableComponent(child));
+        return components_.back().get();
     }
 
 private:
+    // Named descendants by case-folded name, the first in findChildren
+    // order winning: one walk of the form however many keys the file has.
+    void indexDescendants() {
+        for (QObject* child : form_->findChildren<QObject*>()) {
+            const QString key = child->objectName().toCaseFolded();
+            if (!key.isEmpty() && !byName_.contains(key)) byName_.insert(key, child);
+        }
+    }
+
     QWidget* form_;
+    QHash<QString, QObject*> byName_;
     std::vector<std::unique_ptr<ILocalizableComponent>> components_;
 };
 

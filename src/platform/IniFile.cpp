@@ -4,6 +4,7 @@
 #include "Streams.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -21,9 +22,26 @@ std::string_view trim(std::string_view s) {
 }
 
 // A value in matching double quotes loses them, as the Windows profile API does.
-std::string unquote(std::string_view s) {
+std::string_view unquote(std::string_view s) {
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-    return std::string(s);
+    return s;
+}
+
+// Names compare as AnsiSameText does, by the upper-case table of the code page.
+int compareNoCase(std::string_view a, std::string_view b) {
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[i] = cp1251::upperByte(static_cast<unsigned char>(i));
+        return table;
+    }();
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int d =
+            upper[static_cast<unsigned char>(a[i])] - upper[static_cast<unsigned char>(b[i])];
+        if (d != 0) return d;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 } // namespace
@@ -45,6 +63,7 @@ void TIniFile::Reload() {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     eol_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -58,19 +77,29 @@ void TIniFile::Reload() {
 
 TIniFile::Line TIniFile::parseLine(std::string raw) {
     Line line;
-    const std::string_view t = trim(raw);
+    const std::string_view all(raw);
+    const auto at = [&all](std::string_view part) {
+        return static_cast<size_t>(part.data() - all.data());
+    };
+    const std::string_view t = trim(all);
     if (t.size() >= 2 && t.front() == '[') {
         const size_t close = t.find(']');
         if (close != std::string_view::npos) {
+            const std::string_view name = trim(t.substr(1, close - 1));
             line.kind = Line::Section;
-            line.section = std::string(trim(t.substr(1, close - 1)));
+            line.nameAt = name.empty() ? 0 : at(name);
+            line.nameSize = name.size();
         }
     } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
         const size_t eq = t.find('=');
         if (eq != std::string_view::npos && eq > 0) {
+            const std::string_view key = trim(t.substr(0, eq));
+            const std::string_view value = unquote(trim(t.substr(eq + 1)));
             line.kind = Line::Key;
-            line.key = std::string(trim(t.substr(0, eq)));
-            line.value = unquote(trim(t.substr(eq + 1)));
+            line.nameAt = key.empty() ? 0 : at(key);
+            line.nameSize = key.size();
+            line.valueAt = value.empty() ? 0 : at(value);
+            line.valueSize = value.size();
         }
     }
     line.raw = std::move(raw);
@@ -78,9 +107,9 @@ TIniFile::Line TIniFile::parseLine(std::string raw) {
 }
 
 void TIniFile::buildIndex() {
-    // One block per header line, then blocks of one name merged in file order.
+    // One block per header line (to the next header), ordered by name and,
+    // within a name, by file order; blocks of one name merge into a section.
     struct Block {
-        std::string upperName;
         size_t header;
         size_t end;
     };
@@ -88,58 +117,66 @@ void TIniFile::buildIndex() {
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Section) continue;
         if (!blocks.empty()) blocks.back().end = i;
-        blocks.push_back({AnsiUpperCase(lines_[i].section), i, lines_.size()});
+        blocks.push_back({i, lines_.size()});
     }
-    std::stable_sort(blocks.begin(), blocks.end(),
-                     [](const Block& a, const Block& b) { return a.upperName < b.upperName; });
+    const auto nameOf = [this](size_t line) { return lines_[line].Name(); };
+    std::stable_sort(blocks.begin(), blocks.end(), [&](const Block& a, const Block& b) {
+        return compareNoCase(nameOf(a.header), nameOf(b.header)) < 0;
+    });
     sections_.clear();
     for (const Block& block : blocks) {
-        if (sections_.empty() || sections_.back().upperName != block.upperName) {
-            sections_.push_back({block.upperName, block.header, block.header, {}, {}});
+        if (sections_.empty() ||
+            compareNoCase(nameOf(sections_.back().firstHeader), nameOf(block.header)) != 0) {
+            sections_.push_back({block.header, block.header, {}, {}});
             for (size_t i = block.header + 1; i < block.end; ++i)
                 if (lines_[i].kind == Line::Key) sections_.back().insertAfter = i;
         }
         for (size_t i = block.header + 1; i < block.end; ++i)
-            if (lines_[i].kind == Line::Key)
-                sections_.back().keysByName.emplace_back(AnsiUpperCase(lines_[i].key), i);
+            if (lines_[i].kind == Line::Key) sections_.back().keysByName.push_back(i);
     }
     for (SectionIndex& section : sections_) {
         auto& keys = section.keysByName;
         // Lines were added in file order: the stable sort keeps the first of a name first.
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(keys.begin(), keys.end(), [&](size_t a, size_t b) {
+            return compareNoCase(nameOf(a), nameOf(b)) < 0;
+        });
         keys.erase(std::unique(keys.begin(), keys.end(),
-                               [](const auto& a, const auto& b) { return a.first == b.first; }),
+                               [&](size_t a, size_t b) {
+                                   return compareNoCase(nameOf(a), nameOf(b)) == 0;
+                               }),
                    keys.end());
-        for (const auto& key : keys)
-            section.keyLines.push_back(key.second);
+        section.keyLines = keys;
         std::sort(section.keyLines.begin(), section.keyLines.end());
     }
 }
 
 const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) const {
-    const std::string upper = AnsiUpperCase(section);
-    const auto it = std::lower_bound(
-        sections_.begin(), sections_.end(), upper,
-        [](const SectionIndex& s, const std::string& name) { return s.upperName < name; });
-    return it != sections_.end() && it->upperName == upper ? &*it : nullptr;
+    const auto it =
+        std::lower_bound(sections_.begin(), sections_.end(), section,
+                         [this](const SectionIndex& s, std::string_view name) {
+                             return compareNoCase(lines_[s.firstHeader].Name(), name) < 0;
+                         });
+    return it != sections_.end() && compareNoCase(lines_[it->firstHeader].Name(), section) == 0
+               ? &*it
+               : nullptr;
 }
 
 long TIniFile::findKey(std::string_view section, std::string_view key) const {
     const SectionIndex* index = findSection(section);
     if (!index) return -1;
-    const std::string upper = AnsiUpperCase(key);
     const auto& keys = index->keysByName;
-    const auto it = std::lower_bound(
-        keys.begin(), keys.end(), upper,
-        [](const auto& entry, const std::string& name) { return entry.first < name; });
-    return it != keys.end() && it->first == upper ? static_cast<long>(it->second) : -1;
+    const auto it =
+        std::lower_bound(keys.begin(), keys.end(), key, [this](size_t line, std::string_view name) {
+            return compareNoCase(lines_[line].Name(), name) < 0;
+        });
+    return it != keys.end() && compareNoCase(lines_[*it].Name(), key) == 0 ? static_cast<long>(*it)
+                                                                           : -1;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
     const long i = findKey(section, key);
-    if (i >= 0) return lines_[static_cast<size_t>(i)].value;
+    if (i >= 0) return std::string(lines_[static_cast<size_t>(i)].Value());
     return defaults_ ? defaults_->ReadString(section, key, defaultValue)
                      : std::string(defaultValue);
 }
@@ -161,18 +198,13 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    Line line;
-    line.kind = Line::Key;
-    line.value = std::string(value);
     const long existing = findKey(section, key);
     if (existing >= 0) {
         Line& old = lines_[static_cast<size_t>(existing)];
-        line.key = old.key; // keep the file's spelling
-        line.raw = line.key + "=" + line.value;
-        old = std::move(line);
+        // The file's spelling of the key stays; the line keeps its place.
+        old = parseLine(std::string(old.Name()) + "=" + std::string(value));
     } else {
-        line.key = std::string(key);
-        line.raw = line.key + "=" + line.value;
+        Line line = parseLine(std::string(key) + "=" + std::string(value));
         if (const SectionIndex* index = findSection(section)) {
             lines_.insert(lines_.begin() + static_cast<long>(index->insertAfter + 1),
                           std::move(line));
@@ -204,7 +236,7 @@ void TIniFile::EraseSection(std::string_view section) {
     std::vector<Line> kept;
     bool erasing = false;
     for (Line& line : lines_) {
-        if (line.kind == Line::Section) erasing = AnsiSameText(line.section, section);
+        if (line.kind == Line::Section) erasing = compareNoCase(line.Name(), section) == 0;
         if (!erasing) kept.push_back(std::move(line));
     }
     lines_ = std::move(kept);
@@ -217,7 +249,7 @@ TIniFile::ReadSectionValues(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> result;
     if (const SectionIndex* index = findSection(section))
         for (const size_t i : index->keyLines)
-            result.emplace_back(lines_[i].key, lines_[i].value);
+            result.emplace_back(lines_[i].Name(), lines_[i].Value());
     if (defaults_)
         for (auto& [key, value] : defaults_->ReadSectionValues(section))
             if (findKey(section, key) < 0) result.emplace_back(std::move(key), std::move(value));
@@ -226,8 +258,12 @@ TIniFile::ReadSectionValues(std::string_view section) const {
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    for (auto& kv : ReadSectionValues(section))
-        keys.push_back(std::move(kv.first));
+    if (const SectionIndex* index = findSection(section))
+        for (const size_t i : index->keyLines)
+            keys.emplace_back(lines_[i].Name());
+    if (defaults_)
+        for (std::string& key : defaults_->ReadSection(section))
+            if (findKey(section, key) < 0) keys.push_back(std::move(key));
     return keys;
 }
 
@@ -238,7 +274,7 @@ std::vector<std::string> TIniFile::ReadSections() const {
     std::sort(headers.begin(), headers.end());
     std::vector<std::string> names;
     for (const size_t h : headers)
-        names.push_back(lines_[h].section);
+        names.emplace_back(lines_[h].Name());
     if (defaults_)
         for (std::string& name : defaults_->ReadSections())
             if (!findSection(name)) names.push_back(std::move(name));

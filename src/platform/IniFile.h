@@ -54,21 +54,22 @@ public:
 
 private:
     struct Line {
-        std::string raw;     // the line as in the file, without its end of line
-        std::string section; // for a section header: its name
-        std::string key;     // for a key line: its name (trimmed)
-        std::string value;   // for a key line: its value (trimmed, quotes removed)
+        std::string raw; // the line as in the file, without its end of line
         enum Kind { Other, Section, Key } kind = Other;
+        // Inside raw: a header's section name or a key line's key (trimmed),
+        // and a key line's value (trimmed, quotes removed).
+        size_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
+        std::string_view Name() const { return std::string_view(raw).substr(nameAt, nameSize); }
+        std::string_view Value() const { return std::string_view(raw).substr(valueAt, valueSize); }
     };
 
     // Every header of one name (compared without case), merged: a section
     // may appear more than once, and the first line of a key wins.
     struct SectionIndex {
-        std::string upperName;
         size_t firstHeader = 0;
-        size_t insertAfter = 0;       // the last key line of the first header, or that header
-        std::vector<size_t> keyLines; // the first line of each key, in file order
-        std::vector<std::pair<std::string, size_t>> keysByName; // upper-cased key -> line, sorted
+        size_t insertAfter = 0;         // the last key line of the first header, or that header
+        std::vector<size_t> keyLines;   // the first line of each key, in file order
+        std::vector<size_t> keysByName; // the same lines sorted by key without case
     };
 
     static Line parseLine(std::string raw);
@@ -82,7 +83,7 @@ private:
     std::string path_;
     std::unique_ptr<TIniFile> defaults_;
     std::vector<Line> lines_;
-    std::vector<SectionIndex> sections_; // sorted by upperName
+    std::vector<SectionIndex> sections_; // sorted by section name without case
     std::string eol_ = "\n";
 };
 
