@@ -33,9 +33,15 @@ struct CatalogueOptions {
     // or nothing when the bitmap was not accepted. Unset: icons are not loaded.
     std::function<std::optional<int>(const std::string& path)> addBaseIcon;
     uint64_t maxBodyBytes = MaxInflatedBodyBytes;
+    // The interface language now (0 Russian, 1 Uzbek, 2 other) and the
+    // texts of message keys; unset: 0 and the keys themselves.
+    std::function<int()> interfaceLanguage;
+    MessageLookup messages;
 };
 
-// The options of this process: AppSettings() folders and settings file.
+// The options of this process: AppSettings() folders, settings file,
+// language index and language file. The one place where the database meets
+// the process-wide settings.
 CatalogueOptions CatalogueOptionsFromSettings();
 
 // The key provider that reads "CompanionKeys" of `settingsFile` (may be null).
