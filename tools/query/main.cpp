@@ -49,7 +49,7 @@ int run(int argc, char** argv) {
     if (i >= argc || !commands.count(argv[i]))
         throw QueryError(i < argc ? std::string("unknown command: ") + argv[i] : "no command");
     const auto command = commands.at(argv[i]);
-    kvelo::CreateIniFiles({root, "kvelo-query", "", ""});
+    kvelo::CreateIniFiles({root, "kvelo-query", "", "", ""});
     kvelo::Catalogue catalogue(kvelo::CatalogueOptionsFromSettings());
     CommandContext context{catalogue, {argv + i + 1, argv + argc}, std::cout};
     command(context);
