@@ -1,17 +1,18 @@
 #include "NForm.h"
 
 #include "QtText.h"
+#include "platform/Cp1251.h"
 #include "settings/Settings.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QGroupBox>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
+#include <unordered_map>
 
 namespace kvelo {
 namespace {
@@ -96,25 +97,25 @@ public:
     std::string Caption() const override { return ToCp1251(form_->windowTitle()); }
     void SetCaption(const std::string& text) override { form_->setWindowTitle(FromCp1251(text)); }
     ILocalizableComponent* FindComponent(std::string_view name) override {
-        if (byName_.isEmpty()) indexDescendants();
-        QObject* child = byName_.value(FromCp1251(name).toCaseFolded());
-        if (!child) return nullptr;
-        components_.push_back(MakeLocalizableComponent(child));
+        if (byName_.empty()) indexDescendants();
+        const auto found = byName_.find(AnsiUpperCase(name));
+        if (found == byName_.end()) return nullptr;
+        components_.push_back(MakeLocalizableComponent(found->second));
         return components_.back().get();
     }
 
 private:
-    // Named descendants by case-folded name, the first in findChildren
-    // order winning: one walk of the form however many keys the file has.
+    // Named descendants by upper-cased code page 1251 name, the first in
+    // findChildren order winning: one walk of the form however many keys
+    // the language file has.
     void indexDescendants() {
-        for (QObject* child : form_->findChildren<QObject*>()) {
-            const QString key = child->objectName().toCaseFolded();
-            if (!key.isEmpty() && !byName_.contains(key)) byName_.insert(key, child);
-        }
+        for (QObject* child : form_->findChildren<QObject*>())
+            if (!child->objectName().isEmpty())
+                byName_.emplace(AnsiUpperCase(ToCp1251(child->objectName())), child);
     }
 
     QWidget* form_;
-    QHash<QString, QObject*> byName_;
+    std::unordered_map<std::string, QObject*> byName_;
     std::vector<std::unique_ptr<ILocalizableComponent>> components_;
 };
 

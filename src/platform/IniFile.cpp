@@ -27,14 +27,20 @@ std::string_view unquote(std::string_view s) {
     return s;
 }
 
-// Names compare as AnsiSameText does, by the upper-case table of the code page.
-int compareNoCase(std::string_view a, std::string_view b) {
+// The upper-case table of the code page, as AnsiSameText uses it.
+const std::array<unsigned char, 256>& upperTable() {
     static const std::array<unsigned char, 256> upper = [] {
         std::array<unsigned char, 256> table{};
         for (int i = 0; i < 256; ++i)
             table[i] = cp1251::upperByte(static_cast<unsigned char>(i));
         return table;
     }();
+    return upper;
+}
+
+// Names compare as AnsiSameText does.
+int compareNoCase(std::string_view a, std::string_view b) {
+    const auto& upper = upperTable();
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const int d =
@@ -42,6 +48,15 @@ int compareNoCase(std::string_view a, std::string_view b) {
         if (d != 0) return d;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// FNV-1a over the upper-case bytes: equal names without case hash alike.
+uint64_t hashNoCase(std::string_view s) {
+    const auto& upper = upperTable();
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : s)
+        h = (h ^ upper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
+    return h;
 }
 
 } // namespace
@@ -54,13 +69,14 @@ TIniFile::TIniFile(std::string path, std::unique_ptr<TIniFile> defaults)
 void TIniFile::Reload() {
     if (defaults_) defaults_->Reload();
     lines_.clear();
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<MappedFile> file;
     try {
-        bytes = ReadWholeFile(path_);
+        file = std::make_unique<MappedFile>(path_);
     } catch (const EStreamError&) {
-        bytes.clear(); // a missing or unreadable file reads as empty
+        file.reset(); // a missing or unreadable file reads as empty
     }
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view text;
+    if (file) text = std::string_view(reinterpret_cast<const char*>(file->Data()), file->Size());
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     eol_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
@@ -132,21 +148,27 @@ void TIniFile::buildIndex() {
                 if (lines_[i].kind == Line::Key) sections_.back().insertAfter = i;
         }
         for (size_t i = block.header + 1; i < block.end; ++i)
-            if (lines_[i].kind == Line::Key) sections_.back().keysByName.push_back(i);
+            if (lines_[i].kind == Line::Key)
+                sections_.back().keysByName.push_back({hashNoCase(nameOf(i)), i});
     }
+    const auto before = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
+        if (a.hash != b.hash) return a.hash < b.hash;
+        const int byName = compareNoCase(nameOf(a.line), nameOf(b.line));
+        return byName != 0 ? byName < 0 : a.line < b.line; // the first line of a name first
+    };
+    const auto sameName = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
+        return a.hash == b.hash && compareNoCase(nameOf(a.line), nameOf(b.line)) == 0;
+    };
+    std::vector<bool> firstOfName(lines_.size());
     for (SectionIndex& section : sections_) {
         auto& keys = section.keysByName;
-        // Lines were added in file order: the stable sort keeps the first of a name first.
-        std::stable_sort(keys.begin(), keys.end(), [&](size_t a, size_t b) {
-            return compareNoCase(nameOf(a), nameOf(b)) < 0;
-        });
-        keys.erase(std::unique(keys.begin(), keys.end(),
-                               [&](size_t a, size_t b) {
-                                   return compareNoCase(nameOf(a), nameOf(b)) == 0;
-                               }),
-                   keys.end());
-        section.keyLines = keys;
-        std::sort(section.keyLines.begin(), section.keyLines.end());
+        const std::vector<KeyEntry> inFileOrder = keys;
+        std::sort(keys.begin(), keys.end(), before);
+        keys.erase(std::unique(keys.begin(), keys.end(), sameName), keys.end());
+        for (const KeyEntry& key : keys)
+            firstOfName[key.line] = true;
+        for (const KeyEntry& key : inFileOrder)
+            if (firstOfName[key.line]) section.keyLines.push_back(key.line);
     }
 }
 
@@ -164,13 +186,16 @@ const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) co
 long TIniFile::findKey(std::string_view section, std::string_view key) const {
     const SectionIndex* index = findSection(section);
     if (!index) return -1;
+    const uint64_t hash = hashNoCase(key);
     const auto& keys = index->keysByName;
-    const auto it =
-        std::lower_bound(keys.begin(), keys.end(), key, [this](size_t line, std::string_view name) {
-            return compareNoCase(lines_[line].Name(), name) < 0;
-        });
-    return it != keys.end() && compareNoCase(lines_[*it].Name(), key) == 0 ? static_cast<long>(*it)
-                                                                           : -1;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                     [this, hash](const KeyEntry& entry, std::string_view name) {
+                                         if (entry.hash != hash) return entry.hash < hash;
+                                         return compareNoCase(lines_[entry.line].Name(), name) < 0;
+                                     });
+    return it != keys.end() && it->hash == hash && compareNoCase(lines_[it->line].Name(), key) == 0
+               ? static_cast<long>(it->line)
+               : -1;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,

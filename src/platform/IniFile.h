@@ -4,6 +4,7 @@
 // keeps the rest of the file (comments, order, line endings) as it was.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,13 +64,21 @@ private:
         std::string_view Value() const { return std::string_view(raw).substr(valueAt, valueSize); }
     };
 
+    // A key line and the case-blind hash of its name. Sorting by hash first
+    // keeps the sort to integer comparisons; equal hashes fall back to the
+    // names, so colliding names cost time, never correctness.
+    struct KeyEntry {
+        uint64_t hash;
+        size_t line;
+    };
+
     // Every header of one name (compared without case), merged: a section
     // may appear more than once, and the first line of a key wins.
     struct SectionIndex {
         size_t firstHeader = 0;
-        size_t insertAfter = 0;         // the last key line of the first header, or that header
-        std::vector<size_t> keyLines;   // the first line of each key, in file order
-        std::vector<size_t> keysByName; // the same lines sorted by key without case
+        size_t insertAfter = 0;           // the last key line of the first header, or that header
+        std::vector<size_t> keyLines;     // the first line of each key, in file order
+        std::vector<KeyEntry> keysByName; // the same lines by (hash, name without case)
     };
 
     static Line parseLine(std::string raw);
