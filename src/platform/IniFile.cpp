@@ -69,14 +69,14 @@ TIniFile::TIniFile(std::string path, std::unique_ptr<TIniFile> defaults)
 void TIniFile::Reload() {
     if (defaults_) defaults_->Reload();
     lines_.clear();
-    std::unique_ptr<MappedFile> file;
+    written_.clear();
     try {
-        file = std::make_unique<MappedFile>(path_);
+        const MappedFile file(path_);
+        text_.assign(reinterpret_cast<const char*>(file.Data()), file.Size());
     } catch (const EStreamError&) {
-        file.reset(); // a missing or unreadable file reads as empty
+        text_.clear(); // a missing or unreadable file reads as empty
     }
-    std::string_view text;
-    if (file) text = std::string_view(reinterpret_cast<const char*>(file->Data()), file->Size());
+    std::string_view text(text_);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     eol_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
     lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
@@ -84,14 +84,19 @@ void TIniFile::Reload() {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines_.push_back(parseLine(std::string(line)));
+        lines_.push_back(parseLine(line));
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
     buildIndex();
 }
 
-TIniFile::Line TIniFile::parseLine(std::string raw) {
+TIniFile::Line TIniFile::newLine(std::string text) {
+    written_.push_back(std::move(text));
+    return parseLine(written_.back());
+}
+
+TIniFile::Line TIniFile::parseLine(std::string_view raw) {
     Line line;
     const std::string_view all(raw);
     const auto at = [&all](std::string_view part) {
@@ -118,7 +123,7 @@ TIniFile::Line TIniFile::parseLine(std::string raw) {
             line.valueSize = value.size();
         }
     }
-    line.raw = std::move(raw);
+    line.raw = raw;
     return line;
 }
 
@@ -227,16 +232,16 @@ void TIniFile::WriteString(std::string_view section, std::string_view key, std::
     if (existing >= 0) {
         Line& old = lines_[static_cast<size_t>(existing)];
         // The file's spelling of the key stays; the line keeps its place.
-        old = parseLine(std::string(old.Name()) + "=" + std::string(value));
+        old = newLine(std::string(old.Name()) + "=" + std::string(value));
     } else {
-        Line line = parseLine(std::string(key) + "=" + std::string(value));
+        Line line = newLine(std::string(key) + "=" + std::string(value));
         if (const SectionIndex* index = findSection(section)) {
             lines_.insert(lines_.begin() + static_cast<long>(index->insertAfter + 1),
                           std::move(line));
         } else {
             if (!lines_.empty() && !trim(lines_.back().raw).empty())
                 lines_.push_back(parseLine(""));
-            lines_.push_back(parseLine("[" + std::string(section) + "]"));
+            lines_.push_back(newLine("[" + std::string(section) + "]"));
             lines_.push_back(std::move(line));
         }
         buildIndex();
@@ -317,7 +322,7 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 void TIniFile::save() const {
     std::string out;
     for (const Line& line : lines_)
-        out += line.raw + eol_;
+        out.append(line.raw).append(eol_);
     WriteFileAtomic(path_, out.data(), out.size());
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,10 @@ public:
     // `defaults`, when given, answers every read this file has no answer
     // for; writes never reach it.
     explicit TIniFile(std::string path, std::unique_ptr<TIniFile> defaults = nullptr);
+
+    // Lines refer into the object's own text: it stays where it was made.
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     const std::string& FileName() const { return path_; }
     // The file under this one, or null.
@@ -55,13 +60,13 @@ public:
 
 private:
     struct Line {
-        std::string raw; // the line as in the file, without its end of line
+        std::string_view raw; // the line without its end of line, in text_ or written_
         enum Kind { Other, Section, Key } kind = Other;
         // Inside raw: a header's section name or a key line's key (trimmed),
         // and a key line's value (trimmed, quotes removed).
         size_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
-        std::string_view Name() const { return std::string_view(raw).substr(nameAt, nameSize); }
-        std::string_view Value() const { return std::string_view(raw).substr(valueAt, valueSize); }
+        std::string_view Name() const { return raw.substr(nameAt, nameSize); }
+        std::string_view Value() const { return raw.substr(valueAt, valueSize); }
     };
 
     // A key line and the case-blind hash of its name. Sorting by hash first
@@ -81,7 +86,9 @@ private:
         std::vector<KeyEntry> keysByName; // the same lines by (hash, name without case)
     };
 
-    static Line parseLine(std::string raw);
+    static Line parseLine(std::string_view raw);
+    // A line made by a write: its text is kept in written_.
+    Line newLine(std::string text);
     // Rebuilds the index from lines_; run after every change of lines_.
     void buildIndex();
     const SectionIndex* findSection(std::string_view section) const;
@@ -91,6 +98,8 @@ private:
 
     std::string path_;
     std::unique_ptr<TIniFile> defaults_;
+    std::string text_;                // the file as read
+    std::deque<std::string> written_; // lines made by writes since (a deque never moves them)
     std::vector<Line> lines_;
     std::vector<SectionIndex> sections_; // sorted by section name without case
     std::string eol_ = "\n";
