@@ -98,11 +98,10 @@ TIniFile::Line TIniFile::newLine(std::string text) {
 
 TIniFile::Line TIniFile::parseLine(std::string_view raw) {
     Line line;
-    const std::string_view all(raw);
-    const auto at = [&all](std::string_view part) {
-        return static_cast<size_t>(part.data() - all.data());
+    const auto at = [raw](std::string_view part) {
+        return static_cast<size_t>(part.data() - raw.data());
     };
-    const std::string_view t = trim(all);
+    const std::string_view t = trim(raw);
     if (t.size() >= 2 && t.front() == '[') {
         const size_t close = t.find(']');
         if (close != std::string_view::npos) {
