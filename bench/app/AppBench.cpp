@@ -1,7 +1,8 @@
-// Program-level speed: start-up to a painted main window over 50 bases,
-// opening a 1 MB RTF document from a base to its first painted screen, and
-// the paint time of one frame while scrolling a long document. Runs on the
-// offscreen platform; bases are built by our own packer in the set-up.
+// Program-level speed: start-up to a painted main window over 50 bases and
+// with a 100,000-key language file, opening a 1 MB RTF document from a base
+// to its first painted screen, and the paint time of one frame while
+// scrolling a long document. Runs on the offscreen platform; bases are built
+// by our own packer in the set-up.
 #include "app/MainWindow.h"
 #include "app/ShellPrompts.h"
 #include "bases/Catalogue.h"
@@ -87,12 +88,13 @@ struct ProgramFolder {
             pack::PackBase(baseManifest(i, i == 0 ? firstBody : "{\\rtf1 x}"), root,
                            root + "DATA/" + name);
         }
-        SettingsPaths paths;
         paths.programDir = root;
         paths.dataHome = root + "home";
+        paths.configHome = root + "config";
         paths.tempRoot = root;
         CreateIniFiles(paths);
     }
+    SettingsPaths paths;
     ~ProgramFolder() {
         FreeIniFiles();
         fs::remove_all(root);
@@ -139,6 +141,40 @@ void BM_StartupWith50Bases(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartupWith50Bases)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A language file of `keys` keys, code page 1251: half in the main window's
+// section (naming no component, so localizing reads every one of them), half
+// messages.
+std::string languageFileWithKeys(int keys) {
+    std::string text = "[Strings]\r\n";
+    for (int i = 0; i < keys / 2; ++i)
+        text += "message" + std::to_string(i) + "=Текст сообщения " + std::to_string(i) + "\r\n";
+    text += "[FrmMain]\r\nCaption=ИПС KVELO\r\n";
+    for (int i = 0; i < keys - keys / 2; ++i)
+        text += "Component" + std::to_string(i) + ".Caption=Надпись " + std::to_string(i) + "\r\n";
+    return cp1251::fromUtf8(text);
+}
+
+// Start-up from reading the settings to a painted main window when the
+// language file holds 100,000 keys (one base, so the language file dominates).
+void BM_StartupWith100000KeyLanguageFile(benchmark::State& state) {
+    ProgramFolder folder(1, "{\\rtf1 x}");
+    const std::string language = languageFileWithKeys(100000);
+    WriteFileAtomic(folder.root + "kvelo.rus", language.data(), language.size());
+    QuietPrompts prompts;
+    for (auto _ : state) {
+        CreateIniFiles(folder.paths);
+        TFrmMain main(prompts);
+        main.NewWindow();
+        main.resize(1024, 700);
+        main.show();
+        main.repaint();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(main.Views().size());
+    }
+    state.counters["language_file_kb"] = static_cast<double>(language.size()) / 1024;
+}
+BENCHMARK(BM_StartupWith100000KeyLanguageFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 struct NullHost : IViewHost {
     void UpdateCommands() override {}

@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kvelo::SettingsPaths paths;
     paths.programDir = workDir + "/prog";
     paths.dataHome = workDir + "/home";
+    paths.configHome = workDir + "/config";
     paths.tempRoot = workDir + "/tmp";
     kvelo::CreateIniFiles(paths);
     return 0;

@@ -1,11 +1,11 @@
 #include "Dialogs.h"
 
+#include "gui/PictureFile.h"
 #include "gui/QtText.h"
 #include "platform/Streams.h"
 #include "rtfengine/viewer/RtfViewer.h"
 #include "settings/Settings.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,10 +17,12 @@ namespace {
 
 // The whole file when it can be read; nothing otherwise.
 std::optional<std::string> readProgramFile(const char* name) {
-    QFile file(QString::fromStdString(AppSettings().ProgramDir) + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray bytes = file.read(16 * 1024 * 1024);
-    return bytes.toStdString();
+    try {
+        const std::vector<uint8_t> bytes = ReadWholeFile(AppSettings().ProgramDir + name);
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const EStreamError&) {
+        return std::nullopt;
+    }
 }
 
 // Shows an RTF file's bytes through the engine; false when they cannot be read.
@@ -34,8 +36,11 @@ bool loadRtf(TRtfViewer& viewer, const std::string& bytes) {
     return true;
 }
 
-bool programFileExists(const char* name) {
-    return QFile::exists(QString::fromStdString(AppSettings().ProgramDir) + QLatin1String(name));
+// The picture of a program-folder file, or nothing when there is none.
+std::optional<QPixmap> programPicture(const char* name) {
+    QPixmap picture = ReadPictureFile(AppSettings().ProgramDir + name);
+    if (picture.isNull()) return std::nullopt;
+    return picture;
 }
 
 } // namespace
@@ -84,14 +89,11 @@ TFormLogo::TFormLogo(Role role, QWidget* parent)
     image1_->setGeometry(0, 0, WidthPx, HeightPx);
     QPixmap picture = BuiltInSplashPicture();
     if (AppSettings().SettingsFile &&
-        AppSettings().SettingsFile->ReadString("Setup", "LANGUAGE", "kvelo.rus") == "kvelo.eng" &&
-        programFileExists("KveloEng.bmp"))
-        picture.load(QString::fromStdString(AppSettings().ProgramDir) +
-                     QStringLiteral("KveloEng.bmp"));
-    const bool book = programFileExists("KveloBook.bmp");
-    if (book)
-        picture.load(QString::fromStdString(AppSettings().ProgramDir) +
-                     QStringLiteral("KveloBook.bmp"));
+        AppSettings().SettingsFile->ReadString("Setup", "LANGUAGE", "kvelo.rus") == "kvelo.eng")
+        if (const auto english = programPicture("KveloEng.bmp")) picture = *english;
+    const std::optional<QPixmap> bookPicture = programPicture("KveloBook.bmp");
+    const bool book = bookPicture.has_value();
+    if (book) picture = *bookPicture;
     image1_->setPixmap(picture);
     labelVersion_->setObjectName(QStringLiteral("LabelVersion"));
     labelVersion_->setText(QStringLiteral("Версия %1").arg(QStringLiteral(KVELO_VERSION)));
@@ -123,8 +125,8 @@ TFormLogo::TFormLogo(Role role, QWidget* parent)
 }
 
 bool TFormLogo::ShowPicture(const std::string& path) {
-    QPixmap picture;
-    if (!picture.load(QString::fromStdString(path))) return false;
+    const QPixmap picture = ReadPictureFile(path);
+    if (picture.isNull()) return false;
     image1_->setPixmap(picture);
     image1_->setGeometry(0, 0, picture.width(), picture.height());
     setFixedSize(picture.size());

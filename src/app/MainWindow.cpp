@@ -3,6 +3,7 @@
 #include "ShellPrompts.h"
 #include "bases/Catalogue.h"
 #include "bases/NodeKinds.h"
+#include "gui/PictureFile.h"
 #include "gui/QtText.h"
 #include "gui/TreeModel.h"
 #include "gui/TreeView.h"
@@ -34,7 +35,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
     CatalogueOptions options = CatalogueOptionsFromSettings();
     options.prompts = &prompts_;
     options.addBaseIcon = [this](const std::string& path) -> std::optional<int> {
-        const int index = icons_.Append(QPixmap(QString::fromStdString(path)));
+        const int index = icons_.Append(ReadPictureFile(path));
         return index < 0 ? std::nullopt : std::optional<int>(index);
     };
     catalogue_ = std::make_unique<Catalogue>(std::move(options));

@@ -28,7 +28,8 @@ SettingsPaths pathsFromArguments(int argc, char** argv) {
 // Shows the rotating picture of DATA when there is one; true when it stays on
 // screen (it closes itself after its interval).
 bool showRotatingPicture(TFormLogo& splash) {
-    const std::optional<SplashPicture> picture = NextSplashPicture(AppSettings().DataDir);
+    const std::optional<SplashPicture> picture =
+        NextSplashPicture(AppSettings().DataDir, AppSettings().ConfigDir);
     if (!picture) return false;
     if (!splash.ShowPicture(picture->path)) {
         splash.close();
@@ -51,8 +52,13 @@ int RunProgram(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(FromCp1251(MainWindowCaption()));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kvelo.svg")));
+    if (!AppSettings().RefusedFolder.empty()) {
+        QMessageBox::critical(nullptr, QString(), FromCp1251(RefusedFolderMessage()));
+        FreeIniFiles();
+        return 1;
+    }
 
-    SingleInstanceGuard guard(SingleInstanceProbe());
+    SingleInstanceGuard guard(SingleInstanceProbe(), AppSettings().TempDir);
     if (guard.OtherRunning()) {
         QMessageBox::information(nullptr, QString(),
                                  FromCp1251(SingleInstanceProbe()) +

@@ -6,7 +6,6 @@
 #include "bases/NodeKinds.h"
 #include "platform/Streams.h"
 #include "platform/TreeNodes.h"
-#include "settings/Settings.h"
 
 #include <filesystem>
 #include <iterator>
@@ -60,9 +59,10 @@ void AddPlaceholder(TTreeNode* node) {
 
 TBase::TBase(const std::string& path, TTreeNode* parent, BaseOpenOptions options)
     : TKveloBase(TDocInfo::New), path_(path), options_(std::move(options)) {
+    SetMessages(options_.messages);
     file_ = std::make_unique<TFileStream>(path_);
     const auto raw = ReadBaseHeaderBytes(*file_);
-    if (!HasBaseMagic(raw)) throw EBaseError("errBase");
+    if (!HasBaseMagic(raw)) throw EBaseError("errBase", options_.messages);
     header_ = ParseBaseHeader(raw);
 
     const StorageDecision storage = DecideStorage(header_.modeA, header_.modeB, path_);
@@ -348,7 +348,8 @@ TIndexTable TBase::WordTable() const {
 }
 
 bool TBase::InInterfaceLanguage() const {
-    return header_.language == AppSettings().LanguageIndex;
+    const int language = options_.interfaceLanguage ? options_.interfaceLanguage() : 0;
+    return header_.language == language;
 }
 
 void TBase::FindByNumber(const std::string& text, TIdList& ids) {

@@ -35,6 +35,10 @@ struct BaseOpenOptions {
     bool restoreCompanions = true;
     CompanionKeyProvider companionKey;
     uint64_t maxBodyBytes = MaxInflatedBodyBytes;
+    // The interface language now (0 Russian, 1 Uzbek, 2 other): name lists
+    // hold only the entries of that language. Unset: 0.
+    std::function<int()> interfaceLanguage;
+    MessageLookup messages;
 };
 
 class TBase : public TKveloBase {

@@ -1,9 +1,12 @@
 #include "bases/BaseErrors.h"
 
-#include "settings/Settings.h"
-
 namespace kvelo {
 
-EBaseError::EBaseError(std::string_view key) : std::runtime_error(kvLoadStr(key)), key_(key) {}
+std::string MessageText(const MessageLookup& messages, std::string_view key) {
+    return messages ? messages(key) : std::string(key);
+}
+
+EBaseError::EBaseError(std::string_view key, const MessageLookup& messages)
+    : std::runtime_error(MessageText(messages, key)), key_(key) {}
 
 } // namespace kvelo

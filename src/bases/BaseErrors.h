@@ -4,16 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 namespace kvelo {
 
+// The localized text of a message key (code page 1251). The database asks
+// nobody global for texts: whoever builds the catalogue passes this in.
+using MessageLookup = std::function<std::string(std::string_view key)>;
+
+// The text of `key` through `messages`; the key itself when there is no lookup.
+std::string MessageText(const MessageLookup& messages, std::string_view key);
+
 class EBaseError : public std::runtime_error {
 public:
-    // The message is kvLoadStr(key).
-    explicit EBaseError(std::string_view key);
+    // The message is MessageText(messages, key).
+    explicit EBaseError(std::string_view key, const MessageLookup& messages = {});
     const std::string& Key() const { return key_; }
 
 private:

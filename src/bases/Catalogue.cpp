@@ -42,6 +42,8 @@ CatalogueOptions CatalogueOptionsFromSettings() {
     options.dataDir = settings.DataDir;
     options.programDir = settings.ProgramDir;
     options.settingsFile = settings.SettingsFile.get();
+    options.interfaceLanguage = [] { return AppSettings().LanguageIndex; };
+    options.messages = [](std::string_view key) { return kvLoadStr(key); };
     return options;
 }
 
@@ -58,10 +60,12 @@ Catalogue::Catalogue(CatalogueOptions options) : options_(std::move(options)) {
     baseOptions_.companionKey = CompanionKeysFrom(options_.settingsFile);
     baseOptions_.maxBodyBytes = options_.maxBodyBytes;
     baseOptions_.restoreCompanions = options_.restoreCompanions;
+    baseOptions_.interfaceLanguage = options_.interfaceLanguage;
+    baseOptions_.messages = options_.messages;
 
     TTreeNode* root = TreeBase.AddChild(nullptr, std::string());
     root->SetObject(TDocInfo::New());
-    bases_ = std::make_unique<TKveloBases>(root);
+    bases_ = std::make_unique<TKveloBases>(root, options_.messages);
     for (TTreeNodes* tree : {&TreeBase, &TreeTerm, &TreeQuery, &TreeBook})
         HookExpansion(*tree);
 
@@ -180,7 +184,7 @@ void Catalogue::AddTermBases() {
 }
 
 void Catalogue::AddSearchResults() {
-    findBase_ = static_cast<TFindBase*>(bases_->AddBase(std::make_unique<TFindBase>(TreeQuery)));
+    findBase_ = static_cast<TFindBase*>(bases_->AddBase(std::make_unique<TFindBase>(TreeQuery, options_.messages)));
 }
 
 void Catalogue::HookExpansion(TTreeNodes& tree) {

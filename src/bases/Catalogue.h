@@ -34,9 +34,15 @@ struct CatalogueOptions {
     std::function<std::optional<int>(const std::string& path)> addBaseIcon;
     uint64_t maxBodyBytes = MaxInflatedBodyBytes;
     bool restoreCompanions = true; // see BaseOpenOptions
+    // The interface language now (0 Russian, 1 Uzbek, 2 other) and the
+    // texts of message keys; unset: 0 and the keys themselves.
+    std::function<int()> interfaceLanguage;
+    MessageLookup messages;
 };
 
-// The options of this process: AppSettings() folders and settings file.
+// The options of this process: AppSettings() folders, settings file,
+// language index and language file. The one place where the database meets
+// the process-wide settings.
 CatalogueOptions CatalogueOptionsFromSettings();
 
 // The key provider that reads "CompanionKeys" of `settingsFile` (may be null).

@@ -2,13 +2,12 @@
 
 #include "bases/NodeKinds.h"
 #include "platform/TreeNodes.h"
-#include "settings/Settings.h"
 
 namespace kvelo {
 namespace {
 
-TTreeNode* NewSearchRoot(TTreeNodes& tree) {
-    TTreeNode* root = tree.AddChild(nullptr, kvLoadStr("resFind"));
+TTreeNode* NewSearchRoot(TTreeNodes& tree, const std::string& text) {
+    TTreeNode* root = tree.AddChild(nullptr, text);
     root->SetImageIndex(image::SearchRoot);
     root->SetSelectedIndex(image::SearchRoot);
     root->SetObject(TDocInfo::New());
@@ -17,8 +16,9 @@ TTreeNode* NewSearchRoot(TTreeNodes& tree) {
 
 } // namespace
 
-TFindBase::TFindBase(TTreeNodes& tree) : TKveloBase(TDocInfo::New) {
-    AttachRoot(NewSearchRoot(tree));
+TFindBase::TFindBase(TTreeNodes& tree, MessageLookup messages) : TKveloBase(TDocInfo::New) {
+    SetMessages(std::move(messages));
+    AttachRoot(NewSearchRoot(tree, Text("resFind")));
 }
 
 TTreeNode* TFindBase::CreateRoot(TTreeNode* parent) {

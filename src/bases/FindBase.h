@@ -11,8 +11,8 @@ class TTreeNodes;
 
 class TFindBase : public TKveloBase {
 public:
-    // Adds the root as a new top-level node of `tree`: text kvLoadStr("resFind"), image 8/8.
-    explicit TFindBase(TTreeNodes& tree);
+    // Adds the root as a new top-level node of `tree`: text of "resFind", image 8/8.
+    explicit TFindBase(TTreeNodes& tree, MessageLookup messages = {});
     // Adopts the node it is given.
     TTreeNode* CreateRoot(TTreeNode* parent) override;
 };

@@ -6,7 +6,6 @@
 #include "bases/UserPrompts.h"
 #include "platform/Streams.h"
 #include "platform/TreeNodes.h"
-#include "settings/Settings.h"
 
 namespace kvelo {
 
@@ -166,13 +165,13 @@ void ApplyFolderImages(TTreeNode* node, const FolderDialogState& state, bool edi
 } // namespace
 
 TTreeNode* TKveloBase::NewDocument(TTreeNode* node, int32_t mode) {
-    if (!editable_) throw EBaseError("noEdit");
+    if (!editable_) throw EBaseError("noEdit", messages_);
     TTreeNode* folder = node;
     if (!IsFolder(node)) {
         folder = node->Parent();
-        if (folder && folder == node->Owner().GetFirstNode()) throw EBaseError("errCreateLevel");
+        if (folder && folder == node->Owner().GetFirstNode()) throw EBaseError("errCreateLevel", messages_);
     }
-    TTreeNode* child = node->Owner().AddChild(folder, kvLoadStr("newDoc"));
+    TTreeNode* child = node->Owner().AddChild(folder, Text("newDoc"));
     child->SetImageIndex(image::Document);
     child->SetSelectedIndex(image::Document);
     std::unique_ptr<TDocInfo> record = recordClass_();
@@ -198,7 +197,7 @@ bool TKveloBase::DeleteNode(TTreeNode* node) {
 TTreeNode* TKveloBase::NewFolder(TTreeNode* node) {
     if (!editable_) return nullptr;
     FolderDialogState state;
-    state.name = kvLoadStr("newFolder");
+    state.name = Text("newFolder");
     if (!prompts_ || !prompts_->EditFolderDialog(state)) return nullptr;
     TTreeNode* child = node->Owner().AddChild(node, state.name);
     std::unique_ptr<TDocInfo> record = recordClass_();

@@ -4,6 +4,7 @@
 // do-nothing defaults for the rest, plus editing defaults for editable bases.
 #pragma once
 
+#include "bases/BaseErrors.h"
 #include "bases/DocInfo.h"
 #include "bases/IdList.h"
 #include "platform/DateTime.h"
@@ -93,6 +94,8 @@ public:
     // every dialog counts as cancelled and messages are dropped.
     void SetPrompts(IUserPrompts* prompts) { prompts_ = prompts; }
     IUserPrompts* Prompts() const { return prompts_; }
+    // The texts of new nodes and of errors; without it they are the keys.
+    void SetMessages(MessageLookup messages) { messages_ = std::move(messages); }
 
 protected:
     explicit TKveloBase(RecordClass recordClass);
@@ -102,6 +105,7 @@ protected:
     void AttachRoot(TTreeNode* parent);
     void SetRootNode(TTreeNode* node) { rootNode_ = node; }
     void ShowMessage(const char* key);
+    std::string Text(std::string_view key) const { return MessageText(messages_, key); }
 
     RecordClass recordClass_;
     bool editable_ = false;
@@ -109,6 +113,7 @@ protected:
     TTreeNode* rootNode_ = nullptr;
     bool opened_ = false;
     IUserPrompts* prompts_ = nullptr;
+    MessageLookup messages_;
 };
 
 // The sort order of tree children: folders before documents, documents by

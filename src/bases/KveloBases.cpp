@@ -4,13 +4,13 @@
 #include "bases/NodeKinds.h"
 #include "platform/Streams.h"
 #include "platform/TreeNodes.h"
-#include "settings/Settings.h"
 
 namespace kvelo {
 
 TKveloBases::TKveloBases() : TKveloBase(TDocInfo::New) {}
 
-TKveloBases::TKveloBases(TTreeNode* root) : TKveloBase(TDocInfo::New) {
+TKveloBases::TKveloBases(TTreeNode* root, MessageLookup messages) : TKveloBase(TDocInfo::New) {
+    SetMessages(std::move(messages));
     AttachRoot(root);
 }
 
@@ -38,7 +38,7 @@ TKveloBase* TKveloBases::FindOwner(TTreeNode* node, int32_t docId) {
 }
 
 TTreeNode* TKveloBases::CreateRoot(TTreeNode* parent) {
-    parent->SetText(kvLoadStr("kvlBase"));
+    parent->SetText(Text("kvlBase"));
     parent->SetImageIndex(image::CatalogueRoot);
     parent->SetSelectedIndex(image::CatalogueRoot);
     return parent;

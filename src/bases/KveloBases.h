@@ -14,8 +14,8 @@ namespace kvelo {
 class TKveloBases : public TKveloBase {
 public:
     // Adopts `root` (a node owning a TDocInfo) as the catalogue root: text
-    // kvLoadStr("kvlBase"), image 6/6.
-    explicit TKveloBases(TTreeNode* root);
+    // of "kvlBase", image 6/6.
+    explicit TKveloBases(TTreeNode* root, MessageLookup messages = {});
     // Destroys the members in list order.
     ~TKveloBases() override;
 

@@ -1,6 +1,7 @@
 #include "NForm.h"
 
 #include "QtText.h"
+#include "platform/Cp1251.h"
 #include "settings/Settings.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
+#include <unordered_map>
 
 namespace kvelo {
 namespace {
@@ -95,24 +97,26 @@ public:
     std::string Caption() const override { return ToCp1251(form_->windowTitle()); }
     void SetCaption(const std::string& text) override { form_->setWindowTitle(FromCp1251(text)); }
     ILocalizableComponent* FindComponent(std::string_view name) override {
-        const QString wanted = FromCp1251(name);
-        for (QObject* child : form_->findChildren<QObject*>()) {
-            if (!answersTo(child, wanted)) continue;
-            components_.push_back(MakeLocalizableComponent(child));
-            return components_.back().get();
-        }
-        return nullptr;
+        if (byName_.empty()) indexDescendants();
+        const auto found = byName_.find(AnsiUpperCase(name));
+        if (found == byName_.end()) return nullptr;
+        components_.push_back(MakeLocalizableComponent(found->second));
+        return components_.back().get();
     }
 
 private:
-    static bool answersTo(const QObject* object, const QString& name) {
-        return object->objectName().compare(name, Qt::CaseInsensitive) == 0 ||
-               object->property(kSecondComponentName)
-                       .toString()
-                       .compare(name, Qt::CaseInsensitive) == 0;
+    // Named descendants by upper-cased code page 1251 name, the first in
+    // findChildren order winning: one walk of the form however many keys
+    // the language file has.
+    void indexDescendants() {
+        for (QObject* child : form_->findChildren<QObject*>())
+            for (const QString& name :
+                 {child->objectName(), child->property(kSecondComponentName).toString()})
+                if (!name.isEmpty()) byName_.emplace(AnsiUpperCase(ToCp1251(name)), child);
     }
 
     QWidget* form_;
+    std::unordered_map<std::string, QObject*> byName_;
     std::vector<std::unique_ptr<ILocalizableComponent>> components_;
 };
 

@@ -3,6 +3,8 @@
 #include "Cp1251.h"
 #include "Streams.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -20,95 +22,192 @@ std::string_view trim(std::string_view s) {
 }
 
 // A value in matching double quotes loses them, as the Windows profile API does.
-std::string unquote(std::string_view s) {
+std::string_view unquote(std::string_view s) {
     if (s.size() >= 2 && s.front() == '"' && s.back() == '"') s = s.substr(1, s.size() - 2);
-    return std::string(s);
+    return s;
+}
+
+// The upper-case table of the code page, as AnsiSameText uses it.
+const std::array<unsigned char, 256>& upperTable() {
+    static const std::array<unsigned char, 256> upper = [] {
+        std::array<unsigned char, 256> table{};
+        for (int i = 0; i < 256; ++i)
+            table[i] = cp1251::upperByte(static_cast<unsigned char>(i));
+        return table;
+    }();
+    return upper;
+}
+
+// Names compare as AnsiSameText does.
+int compareNoCase(std::string_view a, std::string_view b) {
+    const auto& upper = upperTable();
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int d =
+            upper[static_cast<unsigned char>(a[i])] - upper[static_cast<unsigned char>(b[i])];
+        if (d != 0) return d;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// FNV-1a over the upper-case bytes: equal names without case hash alike.
+uint64_t hashNoCase(std::string_view s) {
+    const auto& upper = upperTable();
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : s)
+        h = (h ^ upper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
+    return h;
 }
 
 } // namespace
 
-TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+TIniFile::TIniFile(std::string path, std::unique_ptr<TIniFile> defaults)
+    : path_(std::move(path)), defaults_(std::move(defaults)) {
     Reload();
 }
 
 void TIniFile::Reload() {
+    if (defaults_) defaults_->Reload();
     lines_.clear();
-    std::vector<uint8_t> bytes;
+    written_.clear();
     try {
-        bytes = ReadWholeFile(path_);
+        const MappedFile file(path_);
+        text_.assign(reinterpret_cast<const char*>(file.Data()), file.Size());
     } catch (const EStreamError&) {
-        return; // a missing or unreadable file reads as empty
+        text_.clear(); // a missing or unreadable file reads as empty
     }
-    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::string_view text(text_);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     eol_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
+    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines_.push_back(parseLine(std::string(line)));
+        lines_.push_back(parseLine(line));
         if (end == std::string_view::npos) break;
         text.remove_prefix(end + 1);
     }
+    buildIndex();
 }
 
-TIniFile::Line TIniFile::parseLine(std::string raw) {
+TIniFile::Line TIniFile::newLine(std::string text) {
+    written_.push_back(std::move(text));
+    return parseLine(written_.back());
+}
+
+TIniFile::Line TIniFile::parseLine(std::string_view raw) {
     Line line;
+    const auto at = [raw](std::string_view part) {
+        return static_cast<size_t>(part.data() - raw.data());
+    };
     const std::string_view t = trim(raw);
     if (t.size() >= 2 && t.front() == '[') {
         const size_t close = t.find(']');
         if (close != std::string_view::npos) {
+            const std::string_view name = trim(t.substr(1, close - 1));
             line.kind = Line::Section;
-            line.section = std::string(trim(t.substr(1, close - 1)));
+            line.nameAt = name.empty() ? 0 : at(name);
+            line.nameSize = name.size();
         }
     } else if (!t.empty() && t.front() != ';' && t.front() != '#') {
         const size_t eq = t.find('=');
         if (eq != std::string_view::npos && eq > 0) {
+            const std::string_view key = trim(t.substr(0, eq));
+            const std::string_view value = unquote(trim(t.substr(eq + 1)));
             line.kind = Line::Key;
-            line.key = std::string(trim(t.substr(0, eq)));
-            line.value = unquote(trim(t.substr(eq + 1)));
+            line.nameAt = key.empty() ? 0 : at(key);
+            line.nameSize = key.size();
+            line.valueAt = value.empty() ? 0 : at(value);
+            line.valueSize = value.size();
         }
     }
-    line.raw = std::move(raw);
+    line.raw = raw;
     return line;
 }
 
-int TIniFile::findSection(std::string_view section) const {
-    for (size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == Line::Section && AnsiSameText(lines_[i].section, section))
-            return static_cast<int>(i);
-    return -1;
-}
-
-size_t TIniFile::sectionEnd(size_t header) const {
-    size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != Line::Section)
-        ++i;
-    return i;
-}
-
-size_t TIniFile::lastKeyLine(size_t header) const {
-    size_t last = header;
-    for (size_t i = header + 1; i < sectionEnd(header); ++i)
-        if (lines_[i].kind == Line::Key) last = i;
-    return last;
-}
-
-int TIniFile::findKey(std::string_view section, std::string_view key) const {
-    // Sections may appear more than once; the first holding the key wins.
-    for (size_t h = 0; h < lines_.size(); ++h) {
-        if (lines_[h].kind != Line::Section || !AnsiSameText(lines_[h].section, section)) continue;
-        for (size_t i = h + 1; i < sectionEnd(h); ++i)
-            if (lines_[i].kind == Line::Key && AnsiSameText(lines_[i].key, key))
-                return static_cast<int>(i);
+void TIniFile::buildIndex() {
+    // One block per header line (to the next header), ordered by name and,
+    // within a name, by file order; blocks of one name merge into a section.
+    struct Block {
+        size_t header;
+        size_t end;
+    };
+    std::vector<Block> blocks;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != Line::Section) continue;
+        if (!blocks.empty()) blocks.back().end = i;
+        blocks.push_back({i, lines_.size()});
     }
-    return -1;
+    const auto nameOf = [this](size_t line) { return lines_[line].Name(); };
+    std::stable_sort(blocks.begin(), blocks.end(), [&](const Block& a, const Block& b) {
+        return compareNoCase(nameOf(a.header), nameOf(b.header)) < 0;
+    });
+    sections_.clear();
+    for (const Block& block : blocks) {
+        if (sections_.empty() ||
+            compareNoCase(nameOf(sections_.back().firstHeader), nameOf(block.header)) != 0) {
+            sections_.push_back({block.header, block.header, {}, {}});
+            for (size_t i = block.header + 1; i < block.end; ++i)
+                if (lines_[i].kind == Line::Key) sections_.back().insertAfter = i;
+        }
+        for (size_t i = block.header + 1; i < block.end; ++i)
+            if (lines_[i].kind == Line::Key)
+                sections_.back().keysByName.push_back({hashNoCase(nameOf(i)), i});
+    }
+    const auto before = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
+        if (a.hash != b.hash) return a.hash < b.hash;
+        const int byName = compareNoCase(nameOf(a.line), nameOf(b.line));
+        return byName != 0 ? byName < 0 : a.line < b.line; // the first line of a name first
+    };
+    const auto sameName = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
+        return a.hash == b.hash && compareNoCase(nameOf(a.line), nameOf(b.line)) == 0;
+    };
+    std::vector<bool> firstOfName(lines_.size());
+    for (SectionIndex& section : sections_) {
+        auto& keys = section.keysByName;
+        const std::vector<KeyEntry> inFileOrder = keys;
+        std::sort(keys.begin(), keys.end(), before);
+        keys.erase(std::unique(keys.begin(), keys.end(), sameName), keys.end());
+        for (const KeyEntry& key : keys)
+            firstOfName[key.line] = true;
+        for (const KeyEntry& key : inFileOrder)
+            if (firstOfName[key.line]) section.keyLines.push_back(key.line);
+    }
+}
+
+const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) const {
+    const auto it =
+        std::lower_bound(sections_.begin(), sections_.end(), section,
+                         [this](const SectionIndex& s, std::string_view name) {
+                             return compareNoCase(lines_[s.firstHeader].Name(), name) < 0;
+                         });
+    return it != sections_.end() && compareNoCase(lines_[it->firstHeader].Name(), section) == 0
+               ? &*it
+               : nullptr;
+}
+
+long TIniFile::findKey(std::string_view section, std::string_view key) const {
+    const SectionIndex* index = findSection(section);
+    if (!index) return -1;
+    const uint64_t hash = hashNoCase(key);
+    const auto& keys = index->keysByName;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                     [this, hash](const KeyEntry& entry, std::string_view name) {
+                                         if (entry.hash != hash) return entry.hash < hash;
+                                         return compareNoCase(lines_[entry.line].Name(), name) < 0;
+                                     });
+    return it != keys.end() && it->hash == hash && compareNoCase(lines_[it->line].Name(), key) == 0
+               ? static_cast<long>(it->line)
+               : -1;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
                                  std::string_view defaultValue) const {
-    const int i = findKey(section, key);
-    return i < 0 ? std::string(defaultValue) : lines_[static_cast<size_t>(i)].value;
+    const long i = findKey(section, key);
+    if (i >= 0) return std::string(lines_[static_cast<size_t>(i)].Value());
+    return defaults_ ? defaults_->ReadString(section, key, defaultValue)
+                     : std::string(defaultValue);
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {
@@ -128,23 +227,23 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def
 }
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    Line line;
-    line.kind = Line::Key;
-    line.key = std::string(key);
-    line.value = std::string(value);
-    line.raw = line.key + "=" + line.value;
-    const int existing = findKey(section, key);
+    const long existing = findKey(section, key);
     if (existing >= 0) {
-        line.key = lines_[static_cast<size_t>(existing)].key; // keep the file's spelling
-        line.raw = line.key + "=" + line.value;
-        lines_[static_cast<size_t>(existing)] = std::move(line);
-    } else if (const int header = findSection(section); header >= 0) {
-        const size_t at = lastKeyLine(static_cast<size_t>(header)) + 1;
-        lines_.insert(lines_.begin() + static_cast<long>(at), std::move(line));
+        Line& old = lines_[static_cast<size_t>(existing)];
+        // The file's spelling of the key stays; the line keeps its place.
+        old = newLine(std::string(old.Name()) + "=" + std::string(value));
     } else {
-        if (!lines_.empty() && !trim(lines_.back().raw).empty()) lines_.push_back(parseLine(""));
-        lines_.push_back(parseLine("[" + std::string(section) + "]"));
-        lines_.push_back(std::move(line));
+        Line line = newLine(std::string(key) + "=" + std::string(value));
+        if (const SectionIndex* index = findSection(section)) {
+            lines_.insert(lines_.begin() + static_cast<long>(index->insertAfter + 1),
+                          std::move(line));
+        } else {
+            if (!lines_.empty() && !trim(lines_.back().raw).empty())
+                lines_.push_back(parseLine(""));
+            lines_.push_back(newLine("[" + std::string(section) + "]"));
+            lines_.push_back(std::move(line));
+        }
+        buildIndex();
     }
     save();
 }
@@ -154,67 +253,75 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int 
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
-    const int i = findKey(section, key);
+    const long i = findKey(section, key);
     if (i < 0) return;
     lines_.erase(lines_.begin() + i);
+    buildIndex();
     save();
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-    bool changed = false;
-    for (int h; (h = findSection(section)) >= 0; changed = true)
-        lines_.erase(lines_.begin() + h,
-                     lines_.begin() + static_cast<long>(sectionEnd(static_cast<size_t>(h))));
-    if (changed) save();
+    if (!findSection(section)) return;
+    std::vector<Line> kept;
+    bool erasing = false;
+    for (Line& line : lines_) {
+        if (line.kind == Line::Section) erasing = compareNoCase(line.Name(), section) == 0;
+        if (!erasing) kept.push_back(std::move(line));
+    }
+    lines_ = std::move(kept);
+    buildIndex();
+    save();
 }
 
 std::vector<std::pair<std::string, std::string>>
 TIniFile::ReadSectionValues(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> result;
-    for (size_t h = 0; h < lines_.size(); ++h) {
-        if (lines_[h].kind != Line::Section || !AnsiSameText(lines_[h].section, section)) continue;
-        for (size_t i = h + 1; i < sectionEnd(h); ++i) {
-            if (lines_[i].kind != Line::Key) continue;
-            bool seen = false;
-            for (const auto& kv : result)
-                seen = seen || AnsiSameText(kv.first, lines_[i].key);
-            if (!seen) result.emplace_back(lines_[i].key, lines_[i].value);
-        }
-    }
+    if (const SectionIndex* index = findSection(section))
+        for (const size_t i : index->keyLines)
+            result.emplace_back(lines_[i].Name(), lines_[i].Value());
+    if (defaults_)
+        for (auto& [key, value] : defaults_->ReadSectionValues(section))
+            if (findKey(section, key) < 0) result.emplace_back(std::move(key), std::move(value));
     return result;
 }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    for (auto& kv : ReadSectionValues(section))
-        keys.push_back(std::move(kv.first));
+    if (const SectionIndex* index = findSection(section))
+        for (const size_t i : index->keyLines)
+            keys.emplace_back(lines_[i].Name());
+    if (defaults_)
+        for (std::string& key : defaults_->ReadSection(section))
+            if (findKey(section, key) < 0) keys.push_back(std::move(key));
     return keys;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
+    std::vector<size_t> headers;
+    for (const SectionIndex& index : sections_)
+        headers.push_back(index.firstHeader);
+    std::sort(headers.begin(), headers.end());
     std::vector<std::string> names;
-    for (const Line& line : lines_) {
-        if (line.kind != Line::Section) continue;
-        bool seen = false;
-        for (const auto& n : names)
-            seen = seen || AnsiSameText(n, line.section);
-        if (!seen) names.push_back(line.section);
-    }
+    for (const size_t h : headers)
+        names.emplace_back(lines_[h].Name());
+    if (defaults_)
+        for (std::string& name : defaults_->ReadSections())
+            if (!findSection(name)) names.push_back(std::move(name));
     return names;
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-    return findSection(section) >= 0;
+    return findSection(section) || (defaults_ && defaults_->SectionExists(section));
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
-    return findKey(section, key) >= 0;
+    return findKey(section, key) >= 0 || (defaults_ && defaults_->ValueExists(section, key));
 }
 
 void TIniFile::save() const {
     std::string out;
     for (const Line& line : lines_)
-        out += line.raw + eol_;
+        out.append(line.raw).append(eol_);
     WriteFileAtomic(path_, out.data(), out.size());
 }
 

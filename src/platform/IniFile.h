@@ -4,6 +4,9 @@
 // keeps the rest of the file (comments, order, line endings) as it was.
 #pragma once
 
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,9 +18,17 @@ namespace kvelo {
 class TIniFile {
 public:
     // Reads the file if it exists; a missing or unreadable file is empty.
-    explicit TIniFile(std::string path);
+    // `defaults`, when given, answers every read this file has no answer
+    // for; writes never reach it.
+    explicit TIniFile(std::string path, std::unique_ptr<TIniFile> defaults = nullptr);
+
+    // Lines refer into the object's own text: it stays where it was made.
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
 
     const std::string& FileName() const { return path_; }
+    // The file under this one, or null.
+    const TIniFile* Defaults() const { return defaults_.get(); }
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
@@ -30,42 +41,67 @@ public:
     // EStreamError when the file cannot be written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
+    // Remove from this file only: a value of the defaults shows through again.
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
 
-    // Key names of a section in file order (each name once).
+    // Key names of a section in file order (each name once); the defaults'
+    // keys this file lacks follow.
     std::vector<std::string> ReadSection(std::string_view section) const;
-    // (key, value) pairs of a section in file order (each key once).
+    // (key, value) pairs of a section in the order of ReadSection.
     std::vector<std::pair<std::string, std::string>>
     ReadSectionValues(std::string_view section) const;
     std::vector<std::string> ReadSections() const;
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
-    // Re-reads the file from disk.
+    // Re-reads the file (and its defaults) from disk.
     void Reload();
 
 private:
     struct Line {
-        std::string raw;     // the line as in the file, without its end of line
-        std::string section; // for a section header: its name
-        std::string key;     // for a key line: its name (trimmed)
-        std::string value;   // for a key line: its value (trimmed, quotes removed)
+        std::string_view raw; // the line without its end of line, in text_ or written_
         enum Kind { Other, Section, Key } kind = Other;
+        // Inside raw: a header's section name or a key line's key (trimmed),
+        // and a key line's value (trimmed, quotes removed).
+        size_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
+        std::string_view Name() const { return raw.substr(nameAt, nameSize); }
+        std::string_view Value() const { return raw.substr(valueAt, valueSize); }
     };
 
-    static Line parseLine(std::string raw);
-    // Index of the header line of a section, or -1.
-    int findSection(std::string_view section) const;
+    // A key line and the case-blind hash of its name. Sorting by hash first
+    // keeps the sort to integer comparisons; equal hashes fall back to the
+    // names, so colliding names cost time, never correctness.
+    struct KeyEntry {
+        uint64_t hash;
+        size_t line;
+    };
+
+    // Every header of one name (compared without case), merged: a section
+    // may appear more than once, and the first line of a key wins.
+    struct SectionIndex {
+        size_t firstHeader = 0;
+        size_t insertAfter = 0;           // the last key line of the first header, or that header
+        std::vector<size_t> keyLines;     // the first line of each key, in file order
+        std::vector<KeyEntry> keysByName; // the same lines by (hash, name without case)
+    };
+
+    static Line parseLine(std::string_view raw);
+    // A line made by a write: its text is kept in written_.
+    Line newLine(std::string text);
+    // Rebuilds the index from lines_; run after every change of lines_.
+    void buildIndex();
+    const SectionIndex* findSection(std::string_view section) const;
     // Index of the first line of a key in a section, or -1.
-    int findKey(std::string_view section, std::string_view key) const;
-    // One past the last line that belongs to the section at `header`.
-    size_t sectionEnd(size_t header) const;
-    size_t lastKeyLine(size_t header) const;
+    long findKey(std::string_view section, std::string_view key) const;
     void save() const;
 
     std::string path_;
+    std::unique_ptr<TIniFile> defaults_;
+    std::string text_;                // the file as read
+    std::deque<std::string> written_; // lines made by writes since (a deque never moves them)
     std::vector<Line> lines_;
+    std::vector<SectionIndex> sections_; // sorted by section name without case
     std::string eol_ = "\n";
 };
 

@@ -36,6 +36,20 @@ std::string systemError(const std::string& what, const std::string& path) {
     return what + " " + path + ": " + std::strerror(errno);
 }
 
+// Every file the program reads is opened here.
+int openRegularFileForReading(const std::string& path) {
+    // O_NONBLOCK: opening a named pipe without a writer would wait forever;
+    // it is refused by the check below instead.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw EStreamError(systemError("Cannot open file", path));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw EStreamError("Cannot open file " + path + ": not a regular file");
+    }
+    return fd;
+}
+
 } // namespace
 
 void TStream::ReadBuffer(void* buffer, size_t count) {
@@ -203,14 +217,13 @@ int64_t TByteViewStream::Seek(int64_t offset, SeekOrigin origin) {
 // --- MappedFile ------------------------------------------------------------
 
 MappedFile::MappedFile(const std::string& path) : path_(path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EStreamError(systemError("Cannot open file", path));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int fd = openRegularFileForReading(path);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (end < 0) {
         ::close(fd);
-        throw EStreamError("Cannot open file " + path + ": not a regular file");
+        throw EStreamError(systemError("Cannot read file", path));
     }
-    size_ = static_cast<size_t>(st.st_size);
+    size_ = static_cast<size_t>(end);
     if (size_ > 0) {
         void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, fd, 0);
         if (p == MAP_FAILED) {
@@ -233,31 +246,61 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     return std::vector<uint8_t>(map.Data(), map.Data() + map.Size());
 }
 
-void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw EStreamError(systemError("Cannot create file", temp));
-    const auto* p = static_cast<const uint8_t*>(data);
-    size_t left = size;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+namespace {
+
+// Writes all of `data` to `fd`; false (errno set) when it could not.
+bool writeAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const std::string reason = systemError("Cannot write file", temp);
-            ::close(fd);
-            ::unlink(temp.c_str());
-            throw EStreamError(reason);
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
     }
-    const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+    return true;
+}
+
+// The permission bits a new file gets: those of the file it replaces, else
+// rw-r--r-- less the process's umask.
+mode_t permissionsFor(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0644 & ~mask;
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
+
+void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = path.substr(folder.size());
+    if (name.empty()) throw EStreamError("Cannot write file " + path + ": no file name");
+    // A fresh name made with O_EXCL: nothing anyone placed in the folder
+    // beforehand (a symbolic link, a file) is opened or followed.
+    std::string temp = folder + "." + name + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) throw EStreamError(systemError("Cannot create file", path));
+    const auto fail = [&temp, &path](int openFd) {
         const std::string reason = systemError("Cannot write file", path);
+        if (openFd >= 0) ::close(openFd);
         ::unlink(temp.c_str());
         throw EStreamError(reason);
-    }
+    };
+    if (::fchmod(fd, permissionsFor(path)) != 0 ||
+        !writeAll(fd, static_cast<const uint8_t*>(data), size) || ::fsync(fd) != 0)
+        fail(fd);
+    if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) fail(-1);
+    syncFolder(folder.empty() ? "." : folder);
 }
 
 } // namespace kvelo

@@ -110,7 +110,9 @@ private:
     int64_t position_ = 0;
 };
 
-// A file mapped read-only into memory. An empty file maps to no memory.
+// A regular file mapped read-only into memory. An empty file maps to no
+// memory. Anything else (a folder, a named pipe, a device) is refused at once,
+// without waiting on it: every file the program reads is opened here.
 class MappedFile {
 public:
     // Throws EStreamError with the reason when the file cannot be opened or mapped.
@@ -142,8 +144,11 @@ private:
     std::unique_ptr<MappedFile> map_;
 };
 
-// Whole-file helpers. WriteFileAtomic writes to a temporary file in the same
-// folder and renames it into place, so a crash never leaves half a file.
+// Whole-file helpers. WriteFileAtomic writes to a new temporary file in the
+// same folder (created exclusively, never through a link), syncs it, renames
+// it into place and syncs the folder, so a crash never leaves half a file. A
+// replaced file keeps its permission bits; a symbolic link at `path` is
+// replaced, its target is not written.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteFileAtomic(const std::string& path, const void* data, size_t size);
 

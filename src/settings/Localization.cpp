@@ -8,17 +8,16 @@ namespace {
 
 void applyKey(ILocalizableForm& form, const TIniFile& lang, const std::string& section,
               const std::string& key) {
-    const std::string upper = AnsiUpperCase(key);
-    if (upper == "CAPTION") return;
-    const size_t dot = upper.find('.');
-    if (dot == std::string::npos) return;
-    const std::string componentName = key.substr(0, dot);
-    const std::string property = upper.substr(dot + 1, 255);
-    ILocalizableComponent* component = form.FindComponent(componentName);
+    const size_t dot = key.find('.');
+    if (dot == std::string::npos) return; // also "Caption", the form's own
+    const std::string_view property = std::string_view(key).substr(dot + 1, 255);
+    const bool caption = AnsiSameText(property, "CAPTION");
+    if (!caption && !AnsiSameText(property, "HINT")) return;
+    ILocalizableComponent* component = form.FindComponent(std::string_view(key).substr(0, dot));
     if (!component) return;
-    if (property == "CAPTION")
+    if (caption)
         component->SetCaption(lang.ReadString(section, key, component->Caption()));
-    else if (property == "HINT")
+    else
         component->SetHint(lang.ReadString(section, key, component->Hint()));
 }
 

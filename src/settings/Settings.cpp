@@ -6,10 +6,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
+#include <filesystem>
+#include <grp.h>
 #include <map>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kvelo {
 namespace {
@@ -51,6 +56,58 @@ bool makePath(const std::string& path, mode_t mode) {
     return isDirectory(path);
 }
 
+// The folders from the root down to `path`, without a trailing '/'.
+std::vector<std::string> foldersDownTo(const std::string& path) {
+    std::vector<std::string> folders{"/"};
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
+        folders.push_back(path.substr(0, slash));
+    if (path.size() > 1 && path.back() != '/') folders.push_back(path);
+    return folders;
+}
+
+// A folder above a user folder: nobody but root and the user may rename what
+// it holds (others may write to it only when it is sticky, as /tmp is).
+bool isSafeAncestor(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if (st.st_uid != 0 && st.st_uid != ::getuid()) return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
+}
+
+// `base` + `relative` with a trailing '/', created (mode 0700) when missing;
+// empty when `base` is unknown or a folder on the way is not safe, which is
+// then noted in `refused` unless an earlier one is.
+std::string privateUserFolder(const std::optional<std::string>& base, const std::string& relative,
+                              std::string& refused) {
+    const auto refuse = [&refused](const std::string& folder) {
+        if (refused.empty()) refused = folder;
+        return std::string();
+    };
+    if (!base || base->empty() || base->front() != '/') return refuse("$HOME");
+    const std::string top = withSlash(*base);
+    const std::string folder = withSlash(top + relative);
+    makePath(folder.substr(0, folder.size() - 1), 0700);
+    for (const std::string& step : foldersDownTo(folder)) {
+        const bool mine = step.size() + 1 >= top.size();
+        if (!(mine ? IsPrivateUserFolder(step) : isSafeAncestor(step))) return refuse(step);
+    }
+    return folder;
+}
+
+// Temporary folders made for this process alone; removed when it exits.
+void removeAtExit(const std::string& folder) {
+    static std::vector<std::string> folders;
+    if (folders.empty())
+        std::atexit([] {
+            for (const std::string& f : folders) {
+                std::error_code ignored;
+                std::filesystem::remove_all(f, ignored);
+            }
+        });
+    folders.push_back(folder);
+}
+
 // A folder only this user can use: owned by us, not a symbolic link, no
 // access for group or others.
 bool isPrivateDirectory(const std::string& path) {
@@ -74,8 +131,9 @@ std::string privateTempDir(const std::string& tempRoot) {
     ::mkdir(candidate.c_str(), 0700);
     if (isPrivateDirectory(candidate)) return withSlash(candidate);
     std::string pattern = root + "Kvelo-XXXXXX";
-    if (::mkdtemp(pattern.data())) return withSlash(pattern);
-    return {};
+    if (!::mkdtemp(pattern.data())) return {};
+    removeAtExit(pattern);
+    return withSlash(pattern);
 }
 
 SettingsPaths& lastPaths() {
@@ -89,7 +147,9 @@ std::map<int, std::function<void()>>& languageHooks() {
 }
 
 void openFiles(Settings& s) {
-    s.SettingsFile = std::make_unique<TIniFile>(s.ProgramDir + "kvel.ini");
+    const std::string userFile = s.ConfigDir.empty() ? std::string() : s.ConfigDir + "kvel.ini";
+    s.SettingsFile =
+        std::make_unique<TIniFile>(userFile, std::make_unique<TIniFile>(s.ProgramDir + "kvel.ini"));
     s.LanguageFileName = s.SettingsFile->ReadString("SETUP", "LANGUAGE", "kvelo.rus");
     s.LanguageFile = std::make_unique<TIniFile>(s.ProgramDir + s.LanguageFileName);
     s.DefaultFontSize = s.SettingsFile->ReadInteger("SETUP", "FONTSIZE", 12);
@@ -109,17 +169,44 @@ int LanguageIndexOf(std::string_view name) {
     return 2;
 }
 
+std::optional<std::string> XdgBaseFolder(const char* variable, const char* underHome) {
+    const char* value = std::getenv(variable);
+    if (value && value[0] == '/') return std::string(value);
+    std::string home = envOr("HOME", "");
+    if (home.empty() || home.front() != '/') {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry && entry->pw_dir ? entry->pw_dir : "";
+    }
+    if (home.empty() || home.front() != '/') return std::nullopt;
+    return withSlash(home) + underHome;
+}
+
+bool IsPrivateUserFolder(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    if ((st.st_mode & S_IWOTH) != 0) return false;
+    if ((st.st_mode & S_IWGRP) == 0) return true;
+    // A user private group carries the user's own name.
+    const group* owners = ::getgrgid(st.st_gid);
+    const passwd* user = ::getpwuid(::getuid());
+    return owners && user && std::strcmp(owners->gr_name, user->pw_name) == 0;
+}
+
 void CreateIniFiles(const SettingsPaths& paths) {
     lastPaths() = paths;
     Settings& s = AppSettings();
     s.ProgramDir = withSlash(paths.programDir.empty() ? executableDir() : paths.programDir);
     s.DataDir = s.ProgramDir + "DATA/";
-    const std::string home = envOr("HOME", "/tmp");
-    s.SystemRoot = withSlash(paths.dataHome.empty() ? envOr("XDG_DATA_HOME", home + "/.local/share")
-                                                    : paths.dataHome);
+    const std::optional<std::string> dataHome =
+        paths.dataHome.empty() ? XdgBaseFolder("XDG_DATA_HOME", ".local/share") : paths.dataHome;
+    const std::optional<std::string> configHome =
+        paths.configHome.empty() ? XdgBaseFolder("XDG_CONFIG_HOME", ".config") : paths.configHome;
     const std::string programName = paths.programName.empty() ? "kvelo" : paths.programName;
-    s.UserDir = s.SystemRoot + "Kvelo/" + programName + "/";
-    makePath(s.UserDir.substr(0, s.UserDir.size() - 1), 0700);
+    s.RefusedFolder.clear();
+    s.SystemRoot = privateUserFolder(dataHome, "", s.RefusedFolder);
+    s.UserDir = privateUserFolder(dataHome, "Kvelo/" + programName, s.RefusedFolder);
+    s.ConfigDir = privateUserFolder(configHome, "Kvelo", s.RefusedFolder);
     s.TempDir = privateTempDir(paths.tempRoot);
 
     openFiles(s);
@@ -128,7 +215,9 @@ void CreateIniFiles(const SettingsPaths& paths) {
 
     const std::string hyper = s.SystemRoot + "Kvelo/Hyper.ini";
     struct stat st {};
-    s.LinkStatsFile = ::stat(hyper.c_str(), &st) == 0 ? std::make_unique<TIniFile>(hyper) : nullptr;
+    s.LinkStatsFile = !s.UserDir.empty() && ::stat(hyper.c_str(), &st) == 0
+                          ? std::make_unique<TIniFile>(hyper)
+                          : nullptr;
     s.TodayText = DateToStr(Today());
     s.LinksAdded = 0;
 }
@@ -191,9 +280,20 @@ void ClearFolder(const std::string& folder) {
     ::closedir(d);
 }
 
-std::optional<SplashPicture> NextSplashPicture(const std::string& dataDir) {
+std::string RefusedFolderMessage() {
+    const std::string text = kvLoadStr("errUserFolder");
+    const size_t at = text.find("%s");
+    const std::string folder = cp1251::fromUtf8(AppSettings().RefusedFolder);
+    return at == std::string::npos ? text + " " + folder
+                                   : text.substr(0, at) + folder + text.substr(at + 2);
+}
+
+std::optional<SplashPicture> NextSplashPicture(const std::string& dataDir,
+                                               const std::string& configDir) {
     try {
-        TIniFile info(withSlash(dataDir) + "Инфо.ini");
+        const std::string name = "Инфо.ini";
+        TIniFile info(configDir.empty() ? std::string() : withSlash(configDir) + name,
+                      std::make_unique<TIniFile>(withSlash(dataDir) + name));
         const int count = info.ReadInteger("SETUP", "Count", 0);
         if (count <= 0) return std::nullopt;
         int number = info.ReadInteger("SET", "Number", 1);
@@ -206,7 +306,7 @@ std::optional<SplashPicture> NextSplashPicture(const std::string& dataDir) {
         try {
             info.WriteInteger("SET", "Number", number < count ? number + 1 : 1);
         } catch (const EStreamError&) {
-            // A read-only DATA folder only means the same picture next time.
+            // No user folder only means the same picture next time.
         }
         return picture;
     } catch (const std::exception&) {

@@ -246,5 +246,30 @@ TEST_F(CatalogueTest, EmptyDataFolderStillHasRootAndSearchBase) {
     EXPECT_EQ(catalogue->Bases().FindOwner(queryRoot, -1), catalogue->FindBase());
 }
 
+// The catalogue's texts come from the lookup it is given (the process's
+// language file is not asked: it has no such keys here).
+TEST_F(CatalogueTest, TextsComeFromTheGivenMessageLookup) {
+    Base("main.phb", "Main", {Doc(1, "main one")});
+    CatalogueOptions options;
+    options.dataDir = data;
+    options.messages = [](std::string_view key) { return "text of " + std::string(key); };
+    Catalogue catalogue(options);
+    EXPECT_EQ(catalogue.Root()->Text(), "text of kvlBase");
+    EXPECT_EQ(catalogue.TreeQuery.GetFirstNode()->Text(), "text of resFind");
+
+    BaseOpenOptions baseOptions;
+    baseOptions.messages = options.messages;
+    const std::string notABase = dir.File("not-a-base.phb");
+    Text(notABase,
+         "not a base file at all, but long enough to hold a header" + std::string(600, ' '));
+    try {
+        TBase base(notABase, catalogue.Root(), baseOptions);
+        FAIL() << "opened";
+    } catch (const EBaseError& e) {
+        EXPECT_EQ(e.Key(), "errBase");
+        EXPECT_STREQ(e.what(), "text of errBase");
+    }
+}
+
 } // namespace
 } // namespace kvelo::testing

@@ -199,12 +199,20 @@ TEST_P(IndexSearch, CodesAndExcluded) {
     EXPECT_EQ(Ids(excluded), (std::vector<int32_t>{3}));
 }
 
+// The language comes from the opener, asked at each listing (it changes with
+// the settings); the process-wide settings are not consulted.
 TEST_P(IndexSearch, NameListsOnlyInTheInterfaceLanguage) {
+    int language = 0;
+    BaseOpenOptions options;
+    options.interfaceLanguage = [&language] { return language; };
+    base.reset();
+    base = tree.Open(folder.File("i.phb"), options);
     const int saved = AppSettings().LanguageIndex;
-    TCodeNameList russian, english;
-    AppSettings().LanguageIndex = 0;
-    base->ListDocTypes(russian);
     AppSettings().LanguageIndex = 2;
+    TCodeNameList russian, english;
+    base->ListDocTypes(russian);
+    language = 2;
+    AppSettings().LanguageIndex = 0;
     base->ListOrgans(english);
     base->ListDocTypes(english);
     AppSettings().LanguageIndex = saved;

@@ -18,6 +18,7 @@ public:
         kvelo::SettingsPaths paths;
         paths.programDir = root_ + "/prog";
         paths.dataHome = root_ + "/home";
+        paths.configHome = root_ + "/config";
         paths.tempRoot = root_ + "/tmp";
         kvelo::CreateIniFiles(paths);
     }

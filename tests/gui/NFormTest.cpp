@@ -36,6 +36,7 @@ protected:
         SettingsPaths paths;
         paths.programDir = root;
         paths.dataHome = root + "home";
+        paths.configHome = root + "config";
         paths.tempRoot = root;
         CreateIniFiles(paths);
     }

@@ -80,3 +80,65 @@ TEST_F(IniFileTest, WriteToAnUnwritablePlaceThrows) {
     TIniFile ini("/nonexistent-folder/kvel.ini");
     EXPECT_THROW(ini.WriteString("a", "b", "c"), EStreamError);
 }
+
+// Lookups in a file that repeats sections and keys: the first line of a key
+// wins across every header of its section, names compare without case
+// (Cyrillic too), and keys before the first header belong to no section.
+TEST_F(IniFileTest, LookupsAcrossRepeatedSectionsAndKeys) {
+    write(cp1251::fromUtf8("stray=0\n[Языки]\nРусский=1\n[Other]\nx=1\n[ЯЗЫКИ]\nрусский=2\n"
+                           "English=3\n[языки]\nENGLISH=4\nUzbek=5\n"));
+    TIniFile ini(path);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"языки", "РУССКИЙ", "1"}, {"Языки", "english", "3"}, {"ЯЗЫКИ", "uzbek", "5"},
+        {"other", "X", "1"},       {"", "stray", "-"},        {"Языки", "x", "-"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ini.ReadString(cp1251::fromUtf8(c.section), cp1251::fromUtf8(c.key), "-"),
+                  c.value)
+            << c.section << "/" << c.key;
+    const auto values = ini.ReadSectionValues(cp1251::fromUtf8("языки"));
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0], std::make_pair(cp1251::fromUtf8("Русский"), std::string("1")));
+    EXPECT_EQ(values[1], std::make_pair(std::string("English"), std::string("3")));
+    EXPECT_EQ(values[2], std::make_pair(std::string("Uzbek"), std::string("5")));
+    // A new key joins the first header of its section; a changed one keeps its place.
+    ini.WriteString(cp1251::fromUtf8("ЯЗЫКИ"), "German", "6");
+    ini.WriteString(cp1251::fromUtf8("языки"), "uzbek", "7");
+    EXPECT_EQ(read(), cp1251::fromUtf8("stray=0\n[Языки]\nРусский=1\nGerman=6\n[Other]\nx=1\n"
+                                       "[ЯЗЫКИ]\nрусский=2\nEnglish=3\n[языки]\nENGLISH=4\n"
+                                       "Uzbek=7\n"));
+    EXPECT_EQ(ini.ReadString(cp1251::fromUtf8("Языки"), "GERMAN", ""), "6");
+    ini.EraseSection(cp1251::fromUtf8("языки"));
+    EXPECT_EQ(read(), "stray=0\n[Other]\nx=1\n");
+    EXPECT_FALSE(ini.ValueExists(cp1251::fromUtf8("Языки"), "English"));
+}
+
+// The user's settings over the program's: reads fall through to the
+// defaults, writes and deletions touch only the user's file.
+TEST_F(IniFileTest, ReadsFallThroughToTheDefaultsAndWritesStayOnTop) {
+    const std::string programPath = path + ".program";
+    const std::string program = "[SETUP]\nLANGUAGE=kvelo.rus\nFONTSIZE=12\n[LangBases]\nA=.kvl\n";
+    WriteFileAtomic(programPath, program.data(), program.size());
+    write("[setup]\nfontsize=16\n[Mine]\nk=v\n");
+    TIniFile ini(path, std::make_unique<TIniFile>(programPath));
+    EXPECT_EQ(ini.ReadInteger("SETUP", "FONTSIZE", 0), 16);
+    EXPECT_EQ(ini.ReadString("SETUP", "LANGUAGE", ""), "kvelo.rus");
+    EXPECT_EQ(ini.ReadString("LangBases", "A", ""), ".kvl");
+    EXPECT_EQ(ini.ReadSection("SETUP"), (std::vector<std::string>{"fontsize", "LANGUAGE"}));
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"setup", "Mine", "LangBases"}));
+    EXPECT_TRUE(ini.SectionExists("langbases"));
+    EXPECT_TRUE(ini.ValueExists("setup", "language"));
+
+    ini.WriteString("SETUP", "LANGUAGE", "kvelo.eng");
+    EXPECT_EQ(ini.ReadString("SETUP", "LANGUAGE", ""), "kvelo.eng");
+    ini.DeleteKey("SETUP", "FONTSIZE");
+    EXPECT_EQ(ini.ReadInteger("SETUP", "FONTSIZE", 0), 12); // the default shows through
+    EXPECT_EQ(read(), "[setup]\nLANGUAGE=kvelo.eng\n[Mine]\nk=v\n");
+    const auto programBytes = ReadWholeFile(programPath);
+    EXPECT_EQ(std::string(programBytes.begin(), programBytes.end()), program);
+    std::remove(programPath.c_str());
+}

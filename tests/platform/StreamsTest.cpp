@@ -1,8 +1,12 @@
 #include "platform/Streams.h"
 
+#include "ReturnsWithin.h"
+
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kvelo;
@@ -81,4 +85,42 @@ TEST(Streams, EmptyFileMapsToAnEmptyStream) {
     EXPECT_EQ(f.Size(), 0);
     EXPECT_THROW(f.ReadU8(), EReadError);
     std::remove(path.c_str());
+}
+
+// A named pipe in place of a base, companion or settings file: nobody ever
+// writes to it, so waiting for a writer would stall the program for good.
+TEST(Streams, ANamedPipeIsRefusedAtOnceInsteadOfWaitedOn) {
+    const std::string path = tempFile(".fifo");
+    std::remove(path.c_str());
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    const std::pair<const char*, std::function<void()>> readers[] = {
+        {"TFileStream", [&] { EXPECT_THROW(TFileStream{path}, EStreamError); }},
+        {"ReadWholeFile", [&] { EXPECT_THROW(ReadWholeFile(path), EStreamError); }},
+    };
+    for (const auto& [name, read] : readers)
+        EXPECT_TRUE(kvelo::testing::ReturnsWithin(read, 5)) << name;
+    std::remove(path.c_str());
+}
+
+// Whatever waits in the folder beforehand (a link at the old predictable
+// temporary name, a link at the path itself) is never written through.
+TEST(Streams, AtomicWriteNeverWritesThroughLinks) {
+    const std::string path = tempFile(".ini");
+    const std::string victim = tempFile(".victim");
+    const std::string oldTemp = path + ".tmp-" + std::to_string(::getpid());
+    for (const std::string& link : {oldTemp, path}) {
+        std::ofstream(victim) << "victim";
+        std::remove(path.c_str());
+        ASSERT_EQ(::symlink(victim.c_str(), link.c_str()), 0);
+        WriteFileAtomic(path, "new", 3);
+        EXPECT_EQ(ReadWholeFile(victim), (std::vector<uint8_t>{'v', 'i', 'c', 't', 'i', 'm'})) << link;
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << link;
+        EXPECT_EQ(ReadWholeFile(path), (std::vector<uint8_t>{'n', 'e', 'w'})) << link;
+        std::remove(link.c_str());
+    }
+    std::remove(path.c_str());
+    std::remove(victim.c_str());
+    EXPECT_THROW(WriteFileAtomic(::testing::TempDir(), "x", 1), EStreamError);
 }

@@ -12,7 +12,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "dblBook", "delBook", "delDoc", "delFolder", "docExcl", "errBase", "errCmd",
         "errCreateLevel", "errTree", "findDoc", "infFolder", "kvlBase", "newDoc", "newFolder",
         "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
-        "saveChange", "skippedBases", "typeDoc", "usrBase", "usrBook",
+        "saveChange", "skippedBases", "typeDoc", "usrBase", "usrBook", "errUserFolder",
     };
     // Why a main-window command is disabled.
     const char* reasons[] = {
@@ -35,5 +35,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         EXPECT_NE(lang.ReadString("Strings", "FindNo", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "findDoc", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos) << file;
+        EXPECT_NE(lang.ReadString("Strings", "errUserFolder", "").find("%s"), std::string::npos)
+            << file;
     }
 }

@@ -36,6 +36,7 @@ protected:
         paths.programDir = root + "prog";
         paths.dataHome = root + "home";
         paths.tempRoot = root + "tmp";
+        paths.configHome = root + "config";
         ::mkdir(paths.tempRoot.c_str(), 01777);
         CreateIniFiles(paths);
     }

@@ -1,7 +1,12 @@
 #include "SettingsFixture.h"
 
+#include "../platform/ReturnsWithin.h"
+
+#include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace kvelo;
 using kvelo::testing::SettingsFixture;
@@ -127,7 +132,7 @@ TEST_F(SettingsFixture, RotatingSplashPicture) {
         for (int n = 1; n <= 3; ++n) std::remove((data + "Resource/Kvelo" + std::to_string(n) + ".bmp").c_str());
         if (c.present)
             for (int n = 1; n <= 3; ++n) std::ofstream(data + "Resource/Kvelo" + std::to_string(n) + ".bmp") << "BM";
-        const auto picture = NextSplashPicture(data);
+        const auto picture = NextSplashPicture(data, AppSettings().ConfigDir);
         if (c.shown == 0) {
             EXPECT_FALSE(picture) << c.count << "/" << c.number;
         } else {
@@ -135,7 +140,145 @@ TEST_F(SettingsFixture, RotatingSplashPicture) {
             EXPECT_EQ(picture->path, data + "Resource/Kvelo" + std::to_string(c.shown) + ".bmp");
             EXPECT_EQ(picture->intervalMs, 2500);
         }
-        EXPECT_EQ(TIniFile(data + "Инфо.ini").ReadInteger("SET", "Number", -1), c.stored)
+        // The number advances in the user's copy; DATA keeps its own.
+        EXPECT_EQ(TIniFile(AppSettings().ConfigDir + "Инфо.ini").ReadInteger("SET", "Number", c.number),
+                  c.stored)
             << c.count << "/" << c.number;
+        EXPECT_EQ(TIniFile(data + "Инфо.ini").ReadInteger("SET", "Number", -1), c.number);
+        std::remove((AppSettings().ConfigDir + "Инфо.ini").c_str());
     }
+}
+
+// Settings, language and data files that are named pipes read as missing
+// files: the program starts with its defaults instead of waiting for a writer.
+TEST_F(SettingsFixture, NamedPipesInPlaceOfIniFilesReadAsMissing) {
+    writeCp1251("prog/kvel.ini", "[SETUP]\nLANGUAGE=kvelo.eng\n");
+    for (const char* name : {"prog/kvelo.eng", "prog/DATA/Инфо.ini"})
+        ASSERT_EQ(::mkfifo((root + name).c_str(), 0600), 0) << name;
+    EXPECT_TRUE(kvelo::testing::ReturnsWithin(
+        [&] {
+            start();
+            EXPECT_EQ(kvLoadStr("noEdit"), "noEdit");
+            EXPECT_FALSE(NextSplashPicture(AppSettings().DataDir, AppSettings().ConfigDir));
+        },
+        5));
+    std::remove((root + "prog/kvel.ini").c_str());
+    ASSERT_EQ(::mkfifo((root + "prog/kvel.ini").c_str(), 0600), 0);
+    EXPECT_TRUE(kvelo::testing::ReturnsWithin(
+        [&] {
+            start();
+            EXPECT_EQ(AppSettings().LanguageFileName, "kvelo.rus");
+        },
+        5));
+}
+
+// The user's changes go to the XDG config folder; the program's kvel.ini
+// stays as installed and still supplies everything the user did not change.
+TEST_F(SettingsFixture, SettingsAreWrittenUnderTheXdgConfigFolderOnly) {
+    const std::string program = "[Setup]\nTitle=Demo\n[SETUP]\nFONTSIZE=12\n[LangBases]\nA=.kvl\n";
+    writeCp1251("prog/kvel.ini", program);
+    start();
+    const std::string userFile = root + "config/Kvelo/kvel.ini";
+    EXPECT_EQ(AppSettings().ConfigDir, root + "config/Kvelo/");
+    AppSettings().SettingsFile->WriteString("SETUP", "LANGUAGE", "kvelo.eng");
+    AppSettings().SettingsFile->WriteInteger("SETUP", "FONTSIZE", 16);
+    FreeIniFiles();
+    CreateLangFiles();
+    const Settings& s = AppSettings();
+    EXPECT_EQ(s.LanguageFileName, "kvelo.eng");
+    EXPECT_EQ(s.DefaultFontSize, 16);
+    EXPECT_EQ(MainWindowCaption(), cp("ИПС KVELO - DEMO"));
+    EXPECT_EQ(s.SettingsFile->ReadString("LangBases", "A", ""), ".kvl");
+    const auto bytes = ReadWholeFile(root + "prog/kvel.ini");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), program);
+    EXPECT_EQ(TIniFile(userFile).ReadSection("SETUP"),
+              (std::vector<std::string>{"LANGUAGE", "FONTSIZE"}));
+}
+
+// A user folder that someone else owns or may write to is refused, not used;
+// nothing replaces it. Each case spoils one folder before the start.
+TEST_F(SettingsFixture, UserFoldersThatAreNotPrivateAreRefused) {
+    struct Case {
+        const char* folder; // below the root
+        mode_t mode;
+        uid_t owner; // 0: ours
+        bool dataSide;
+    } cases[] = {
+        {"home", 0777, 0, true},
+        {"home", 0700, 4242, true},
+        {"home/Kvelo", 0757, 0, true},
+        {"config", 0777, 0, false},
+        {"config/Kvelo", 0700, 4242, false},
+    };
+    for (const Case& c : cases) {
+        std::system(("rm -rf '" + root + "home' '" + root + "config'").c_str());
+        const std::string folder = root + c.folder;
+        std::filesystem::create_directories(folder);
+        if (c.dataSide) {
+            std::filesystem::create_directories(root + "home/Kvelo");
+            writeCp1251("home/Kvelo/Hyper.ini", "[01.01.2026]\n");
+        }
+        ::chmod(folder.c_str(), c.mode);
+        if (c.owner != 0 && (::getuid() != 0 || ::chown(folder.c_str(), c.owner, c.owner) != 0))
+            continue; // only root can hand a folder to another user
+        start();
+        const Settings& s = AppSettings();
+        EXPECT_EQ(s.RefusedFolder, folder) << c.folder;
+        if (c.dataSide) {
+            EXPECT_EQ(s.UserDir, "") << c.folder;
+            EXPECT_EQ(s.LinkStatsFile, nullptr) << c.folder;
+            EXPECT_EQ(s.ConfigDir, root + "config/Kvelo/") << c.folder;
+        } else {
+            EXPECT_EQ(s.ConfigDir, "") << c.folder;
+            EXPECT_EQ(s.UserDir, root + "home/Kvelo/kvelo/") << c.folder;
+            EXPECT_THROW(s.SettingsFile->WriteString("SETUP", "FONTSIZE", "9"), EStreamError);
+        }
+        EXPECT_NE(RefusedFolderMessage().find(cp1251::fromUtf8(folder)), std::string::npos);
+        FreeIniFiles();
+    }
+}
+
+// Without HOME the folders come from the password database, never from a
+// shared place such as /tmp; a relative XDG variable is not a folder.
+TEST(SettingsFolders, XdgBaseFolderWithoutHome) {
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    ::unsetenv("HOME");
+    ::setenv("KVELO_TEST_XDG", "relative/path", 1);
+    const std::optional<std::string> folder = XdgBaseFolder("KVELO_TEST_XDG", ".local/share");
+    ::setenv("HOME", savedHome.c_str(), 1);
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(*folder, std::string(entry->pw_dir) + "/.local/share");
+    ::setenv("KVELO_TEST_XDG", "/srv/data", 1);
+    EXPECT_EQ(XdgBaseFolder("KVELO_TEST_XDG", ".local/share"), "/srv/data");
+    ::unsetenv("KVELO_TEST_XDG");
+}
+
+// When the usual temporary folder name is taken, the program makes one of
+// its own for this run and removes it when the process exits.
+TEST_F(SettingsFixture, AOneOffTemporaryFolderIsRemovedAtExit) {
+    ::mkdir((root + "tmp").c_str(), 01777);
+    ::symlink("/", (root + "tmp/Kvelo-" + std::to_string(::getuid())).c_str());
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        start();
+        std::ofstream(AppSettings().TempDir + "left.rtf") << "x";
+        const std::string temp = AppSettings().TempDir;
+        (void)!::write(pipeEnds[1], temp.data(), temp.size());
+        std::exit(exists(temp + "left.rtf") ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    const ssize_t n = ::read(pipeEnds[0], buffer, sizeof buffer);
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_GT(n, 0);
+    const std::string temp(buffer, static_cast<size_t>(n));
+    EXPECT_EQ(temp.rfind(root + "tmp/Kvelo-", 0), 0u) << temp;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(exists(temp));
 }

@@ -67,6 +67,7 @@ protected:
     RunResult run(const std::string& args) {
         const std::string errPath = dir.File("stderr.txt");
         const std::string command = "XDG_DATA_HOME='" + dir.File("home") +
+                                    "' XDG_CONFIG_HOME='" + dir.File("config") +
                                     "' '" KVELO_QUERY_EXE "' --root '" + root + "' " + args +
                                     " 2>'" + errPath + "'";
         RunResult result;

@@ -50,7 +50,7 @@ int run(int argc, char** argv) {
     if (i >= argc || !commands.count(argv[i]))
         throw QueryError(i < argc ? std::string("unknown command: ") + argv[i] : "no command");
     const auto command = commands.at(argv[i]);
-    kvelo::CreateIniFiles({root, "kvelo-query", "", ""});
+    kvelo::CreateIniFiles({root, "kvelo-query", "", "", ""});
     kvelo::CatalogueOptions options = kvelo::CatalogueOptionsFromSettings();
     options.restoreCompanions = false; // a query never changes the program folder
     kvelo::Catalogue catalogue(options);
