@@ -66,6 +66,20 @@ void paintNumberBadge(QPainter& painter, int number) {
     painter.drawText(badge, Qt::AlignCenter, QString::number(number % 10));
 }
 
+// The key colour of a bitmap becomes transparent before any scaling, so no
+// blend of it (the magenta of the Windows convention) rims the picture.
+QImage withTransparentBackground(const QImage& picture) {
+    if (picture.hasAlphaChannel()) return picture;
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == key) line[x] = qRgba(0, 0, 0, 0);
+    }
+    return image;
+}
+
 } // namespace
 
 NodeIcons::NodeIcons() {
@@ -80,8 +94,9 @@ QPixmap NodeIcons::Image(int index) const {
 
 int NodeIcons::Append(const QPixmap& picture) {
     if (picture.isNull()) return -1;
-    images_.push_back(
-        picture.scaled(IconSizePx, IconSizePx, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QImage clear = withTransparentBackground(picture.toImage());
+    images_.push_back(QPixmap::fromImage(
+        clear.scaled(IconSizePx, IconSizePx, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     cache_.clear();
     return Count() - 1;
 }

@@ -1,0 +1,68 @@
+#include "DateField.h"
+
+#include "InterfaceLanguage.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace kvelo {
+namespace {
+
+const QString DateFormat = QStringLiteral("dd.MM.yyyy");
+
+} // namespace
+
+TDateField::TDateField(QWidget* parent)
+    : QWidget(parent), edit_(new QLineEdit(this)), button_(new QToolButton(this)),
+      popup_(new QMenu(this)), calendar_(new QCalendarWidget(popup_)) {
+    // The mask keeps the dots in place and shows blanks for missing digits.
+    edit_->setInputMask(QStringLiteral("99.99.9999;_"));
+    edit_->setPlaceholderText(QStringLiteral("__.__.____"));
+    edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) +
+                           12);
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+    auto* holder = new QWidgetAction(popup_);
+    holder->setDefaultWidget(calendar_);
+    popup_->addAction(holder);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edit_, 1);
+    layout->addWidget(button_);
+    setFocusProxy(edit_);
+    connect(button_, &QToolButton::clicked, this, &TDateField::ShowCalendar);
+    connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& date) {
+        SetDate(date);
+        popup_->hide();
+        edit_->setFocus();
+    });
+    connect(calendar_, &QCalendarWidget::activated, calendar_, &QCalendarWidget::clicked);
+}
+
+QDate TDateField::Date() const {
+    return QDate::fromString(edit_->text(), DateFormat);
+}
+
+void TDateField::SetDate(const QDate& date) {
+    edit_->setText(date.isValid() ? date.toString(DateFormat) : QString());
+}
+
+void TDateField::prepareCalendar() {
+    calendar_->setLocale(InterfaceLocale());
+    calendar_->setFirstDayOfWeek(InterfaceLocale().firstDayOfWeek());
+    const QDate shown = Date().isValid() ? Date() : QDate::currentDate();
+    calendar_->setSelectedDate(shown);
+    calendar_->setCurrentPage(shown.year(), shown.month());
+}
+
+void TDateField::ShowCalendar() {
+    prepareCalendar();
+    popup_->popup(mapToGlobal(QPoint(0, height())));
+}
+
+} // namespace kvelo
