@@ -30,6 +30,9 @@ struct BaseOpenOptions {
     std::string programDir; // holds "DataCopy/", the spare companion files; empty: none
     CompanionKeyProvider companionKey;
     uint64_t maxBodyBytes = MaxInflatedBodyBytes;
+    // Term dictionaries: a folder's children, once read, in the collation
+    // order of the indexes (folders first), whatever order the file has.
+    bool collatedFolders = false;
 };
 
 class TBase : public TKveloBase {
@@ -56,6 +59,8 @@ public:
     void OpenDocFile() override;
     bool SelectDoc(int32_t docId) override;
     void ListAllDocs(TIdList& ids) override;
+    // The document number of `docId` from the number index; empty when none.
+    std::string DocumentNumber(int32_t docId);
     // Index searches (a damaged table adds nothing). The name lists answer
     // only when the base's language is the interface language.
     void ListOrgans(TCodeNameList& names) override;

@@ -81,10 +81,10 @@ Catalogue::~Catalogue() {
     bases_.reset();
 }
 
-TBase* Catalogue::TryAddBase(const std::string& fileName, TTreeNode* parent, TKveloBases& into) {
+TBase* Catalogue::TryAddBase(const std::string& fileName, TTreeNode* parent, TKveloBases& into,
+                             const BaseOpenOptions& options) {
     try {
-        auto base =
-            std::make_unique<TBase>(JoinPath(options_.dataDir, fileName), parent, baseOptions_);
+        auto base = std::make_unique<TBase>(JoinPath(options_.dataDir, fileName), parent, options);
         if (!base->Opened()) return nullptr;
         TBase* added = base.get();
         into.AddBase(std::move(base));
@@ -96,7 +96,7 @@ TBase* Catalogue::TryAddBase(const std::string& fileName, TTreeNode* parent, TKv
 
 void Catalogue::AddMainBase() {
     const auto names = ListFilesEndingWith(options_.dataDir, ".phb");
-    if (!names.empty()) TryAddBase(names.front(), Root(), *bases_);
+    if (!names.empty()) TryAddBase(names.front(), Root(), *bases_, baseOptions_);
 }
 
 void Catalogue::AddLanguageGroups() {
@@ -116,7 +116,8 @@ void Catalogue::AddLanguageGroups() {
 
 void Catalogue::AddSupplementaryBases() {
     for (const std::string& name : ListFilesEndingWith(options_.dataDir, ".buk")) {
-        if (TBase* base = TryAddBase(name, Root(), *bases_)) AttachBaseIcon(*base, name);
+        if (TBase* base = TryAddBase(name, Root(), *bases_, baseOptions_))
+            AttachBaseIcon(*base, name);
     }
 }
 
@@ -148,12 +149,14 @@ void Catalogue::AddTermBases() {
         TTreeNode* termRoot = TreeTerm.AddChild(nullptr, TermRootText);
         termRoot->SetObject(TDocInfo::New());
         termPresent_ = true;
-        if (!TryAddBase(DictionaryFileName, termRoot, *bases_)) {
+        BaseOpenOptions termOptions = baseOptions_;
+        termOptions.collatedFolders = true;
+        if (!TryAddBase(DictionaryFileName, termRoot, *bases_, termOptions)) {
             termPresent_ = false;
             return;
         }
         for (const std::string& name : ListFilesEndingWith(options_.dataDir, ".trm"))
-            if (name != DictionaryFileName) TryAddBase(name, termRoot, *bases_);
+            if (name != DictionaryFileName) TryAddBase(name, termRoot, *bases_, termOptions);
         termRoot->SetImageIndex(image::CatalogueRoot);
         termRoot->SetSelectedIndex(image::CatalogueRoot);
         termRoot->Expand();

@@ -3,6 +3,7 @@
 #include "bases/BaseErrors.h"
 #include "bases/NodeKinds.h"
 #include "bases/UserPrompts.h"
+#include "platform/Collation.h"
 #include "platform/Streams.h"
 #include "platform/TreeNodes.h"
 #include "settings/Settings.h"
@@ -269,6 +270,14 @@ int CompareNodes(const TTreeNode* a, const TTreeNode* b) {
 
 void SortChildren(TTreeNode* node) {
     node->CustomSort(CompareNodes);
+}
+
+void SortCollated(TTreeNode* node) {
+    node->CustomSort([](const TTreeNode* a, const TTreeNode* b) {
+        const bool aFolder = IsFolder(a), bFolder = IsFolder(b);
+        if (aFolder != bFolder) return aFolder ? -1 : 1;
+        return CompareText(a->Text(), b->Text());
+    });
 }
 
 } // namespace kvelo
