@@ -16,6 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -53,6 +54,8 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
         UpdateCommands();
     });
     hideNeverOffered();
+    connect(splitter_, &QSplitter::splitterMoved, this, &TFrmMain::rememberTreePane);
+    setWindowTitle(FromCp1251(MainWindowCaption()));
     createSearch();
     Localize();
     resize(1000, 700);
@@ -83,6 +86,7 @@ void TFrmMain::connectTree(TTreeView* tree) {
             [this, tree](const QPoint& pos) { popup_->popup(tree->viewport()->mapToGlobal(pos)); });
     connect(tree, &TTreeView::MouseDown, this, &TFrmMain::treeMouseDown);
     connect(tree, &TTreeView::ExpandButtonPressed, this, &TFrmMain::expandButtonPressed);
+    connect(tree, &TTreeView::ExpandKeyPressed, this, &TFrmMain::expandByKey);
     connect(tree, &TTreeView::NodeDoubleClicked, this, &TFrmMain::nodeDoubleClicked);
     connect(tree, &TTreeView::SelectionChanged, this, [this] { UpdateCommands(); });
 }
@@ -122,6 +126,15 @@ void TFrmMain::AfterLocalize() {
         ToCp1251(Action(QStringLiteral("NWin9"))->text()));
     markNotReady();
     applyWindowMenu();
+    retitleRoots();
+}
+
+// The roots titled from the language file follow a change of language.
+void TFrmMain::retitleRoots() {
+    if (!catalogue_) return;
+    catalogue_->Root()->SetText(kvLoadStr("kvlBase"));
+    if (TTreeNode* results = catalogue_->TreeQuery.GetFirstNode())
+        results->SetText(kvLoadStr("resFind"));
 }
 
 TFrmView* TFrmMain::ActiveView() const {

@@ -59,6 +59,10 @@ public:
     const TWindowList& WindowList() const { return windows_; }
     bool ExpandAllowed() const { return expandAllowed_; }
 
+    // The tree pane's width: the one the user left, else what its tab
+    // captions and open titles need (MainWindowPanes.cpp). Once shown.
+    void FitTreePane();
+
     TFrmView* ActiveView() const;
     std::vector<TFrmView*> Views() const;
     TFrmView* NewWindow();
@@ -108,6 +112,7 @@ private:
     void gateExpansion();
     void hideNeverOffered();
     void markNotReady();
+    void retitleRoots();
     void addMenu(const char* name, const QString& title, std::initializer_list<const char*> items);
 
     // Commands
@@ -125,6 +130,9 @@ private:
     void changeFontSize(int delta);
     void showSetup();
     void arrange(int tag);
+    // Cascades the document windows at a readable size (MainWindowPanes.cpp).
+    void cascadeWindows();
+    void rememberTreePane();
     void stepBack(bool back);
     void placeTreePane(int tag);
     void clearSearchResults();
@@ -136,6 +144,7 @@ private:
     void changeFont();
     void alignSelection(int alignment);
     void showFolderInfo();
+    void showDocumentProperties(TTreeNode* node);
     void notReady();
     void loadArchive(TTreeNode* node);
     void switchToWindow(int index);
@@ -144,6 +153,7 @@ private:
     void createSearch();
     void showFind();
     void showResultFolder(TTreeNode* folder);
+    void openFoundTerm();
     void deleteQueryNode();
 
     // Command states
@@ -154,6 +164,7 @@ private:
     // Tree events
     void treeMouseDown();
     void expandButtonPressed(TTreeNode* node);
+    void expandByKey(TTreeNode* node, bool expand);
     void nodeDoubleClicked(TTreeNode* node, Qt::KeyboardModifiers modifiers);
     void tabChanged(int index);
     TTreeNode* nodeBefore(TTreeNode* node);

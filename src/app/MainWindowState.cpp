@@ -163,6 +163,8 @@ void TFrmMain::updatePopup() {
         for (const char* name : editing)
             enable(name, false);
     }
+    // Every document has its properties, in every tree.
+    if (n && IsDocument(n)) enable("NProperty", true);
     Action(QStringLiteral("NNewFolder"))
         ->setEnabled(Action(QStringLiteral("NNewDoc"))->isEnabled());
     if (activeTree_ == TreeQuery() && n && n->Level() > 0) {
@@ -189,6 +191,10 @@ void TFrmMain::expandButtonPressed(TTreeNode* node) {
     else
         node->Expand();
     expandAllowed_ = false;
+}
+
+void TFrmMain::expandByKey(TTreeNode* node, bool expand) {
+    Expanding([&] { expand ? node->Expand() : node->Collapse(); });
 }
 
 void TFrmMain::nodeDoubleClicked(TTreeNode* node, Qt::KeyboardModifiers modifiers) {

@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "TestHook.h"
 #include "bases/Catalogue.h"
+#include "gui/InterfaceLanguage.h"
 #include "gui/QtText.h"
 #include "gui/TreeView.h"
 #include "settings/Settings.h"
@@ -46,10 +47,17 @@ void raiseWindow(QWidget& window) {
 
 } // namespace
 
+void OpenStartWindow(TFrmMain& main) {
+    // One window with the catalogue; no empty untitled window beside it.
+    main.TreeBase()->Select(main.GetCatalogue().TreeBase.GetFirstNode());
+    main.OpenNode(main.TreeBase()->Selected());
+    main.TreeBase()->setFocus();
+}
+
 int RunProgram(int argc, char** argv) {
     CreateIniFiles(pathsFromArguments(argc, argv));
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(FromCp1251(MainWindowCaption()));
+    InstallQtTranslations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kvelo.svg")));
 
     SingleInstanceGuard guard(SingleInstanceProbe());
@@ -73,11 +81,10 @@ int RunProgram(int argc, char** argv) {
         const bool splashStays = showRotatingPicture(*splash);
         TFrmSetup setup(&main);
         TFormInfo::Shared(&main);
-        main.NewWindow();
         main.showMaximized();
+        main.FitTreePane();
         if (!splashStays) splash->close();
-        main.TreeBase()->Select(main.GetCatalogue().TreeBase.GetFirstNode());
-        main.DoClick(51);
+        OpenStartWindow(main);
         StartTestScript(main);
         result = QApplication::exec();
         splash.reset();
