@@ -3,6 +3,7 @@
 #include "InterfaceLanguage.h"
 
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,6 +36,7 @@ TDateField::TDateField(QWidget* parent)
     layout->addWidget(edit_, 1);
     layout->addWidget(button_);
     setFocusProxy(edit_);
+    edit_->installEventFilter(this);
     connect(button_, &QToolButton::clicked, this, &TDateField::ShowCalendar);
     connect(calendar_, &QCalendarWidget::clicked, this, [this](const QDate& date) {
         SetDate(date);
@@ -42,6 +44,21 @@ TDateField::TDateField(QWidget* parent)
         edit_->setFocus();
     });
     connect(calendar_, &QCalendarWidget::activated, calendar_, &QCalendarWidget::clicked);
+}
+
+bool TDateField::isBlank() const {
+    return edit_->text().remove(QLatin1Char('.')).trimmed().isEmpty();
+}
+
+bool TDateField::eventFilter(QObject* watched, QEvent* event) {
+    // A click into an empty field would put the cursor where the digits
+    // cannot go yet; typing starts at the day instead.
+    if (watched == edit_ && event->type() == QEvent::MouseButtonPress && isBlank()) {
+        edit_->setFocus(Qt::MouseFocusReason);
+        edit_->setCursorPosition(0);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QDate TDateField::Date() const {

@@ -29,8 +29,12 @@ public:
     // Prepares the calendar for the typed date and shows it under the field.
     void ShowCalendar();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void prepareCalendar();
+    bool isBlank() const;
 
     QLineEdit* edit_;
     QToolButton* button_;

@@ -153,8 +153,11 @@ TEST_F(FormFindTest, TypedDatesKeepTheirSeparatorsAndRunAPeriodSearch) {
     auto* to = child<TDateField>("DateEditTo");
     EXPECT_EQ(from->Edit()->displayText(), QStringLiteral("__.__.____")) << "visibly empty";
     child<QRadioButton>("RadioButton2")->setChecked(true);
+    // A click at the right end of the empty field, as users do, then typing.
+    QTest::mouseClick(from->Edit(), Qt::LeftButton, {}, QPoint(from->Edit()->width() - 4, 5));
     QTest::keyClicks(from->Edit(), QStringLiteral("01022003"));
     EXPECT_EQ(from->Edit()->text(), QStringLiteral("01.02.2003"));
+    QTest::mouseClick(to->Edit(), Qt::LeftButton, {}, QPoint(to->Edit()->width() - 4, 5));
     QTest::keyClicks(to->Edit(), QStringLiteral("02022003"));
     EXPECT_EQ(DateOf(*from), *EncodeDate(2003, 2, 1)) << "typing the end keeps the start";
     EXPECT_EQ(DateOf(*to), *EncodeDate(2003, 2, 2));
