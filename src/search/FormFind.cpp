@@ -429,6 +429,12 @@ bool TFormFind::runQuery() {
     return true;
 }
 
+void TFormFind::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) resize(width(), needed);
+}
+
 void TFormFind::done(int result) {
     if (result == QDialog::Accepted && !runQuery()) return;
     QDialog::done(result);

@@ -74,6 +74,10 @@ public:
     // Closing with OK runs the query; the dialog stays open unless a folder was added.
     void done(int result) override;
 
+protected:
+    // Keeps the height that the wrapped captions need at the shown width.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
     void fillBases();
