@@ -344,6 +344,7 @@ bool TFrmMain::askFindText() {
     layout->addRow(edit);
     layout->addRow(matchCase);
     layout->addRow(buttons);
+    TNForm(&dialog).Localize(); // section "FindDialog" of the language file
     if (prompts_.Exec(dialog) != QDialog::Accepted || edit->text().isEmpty()) return false;
     lastFind_ = edit->text();
     lastFindMatchCase_ = matchCase->isChecked();

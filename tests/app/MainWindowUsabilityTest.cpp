@@ -22,7 +22,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLayout>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -213,18 +215,22 @@ TEST_F(MainWindowUsabilityTest, PropertiesOfADocument) {
 
 TEST_F(MainWindowUsabilityTest, StandardButtonsSpeakTheInterfaceLanguage) {
     writeUtf8("kvelo.uz", "[QtStrings]\nQPlatformTheme/&Yes=&Ha\n");
-    InstallQtTranslations();
-    QMessageBox box(QMessageBox::Question, QString(), QString(),
-                    QMessageBox::Yes | QMessageBox::No);
-    EXPECT_EQ(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"))
-        << "Qt's Russian catalogue (Debian package qt6-translations-l10n)";
     AppSettings().SettingsFile->WriteString("SETUP", "LANGUAGE", "kvelo.uz");
     CreateLangFiles();
-    QMessageBox uzbek(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);
+    InstallQtTranslations();
+    QMessageBox uzbek(QMessageBox::Question, QString(), QString(),
+                      QMessageBox::Yes | QMessageBox::No);
     EXPECT_EQ(uzbek.button(QMessageBox::Yes)->text(), QStringLiteral("&Ha"))
         << "Qt has no Uzbek catalogue: our language file carries the text";
+    EXPECT_EQ(uzbek.button(QMessageBox::No)->text(), QStringLiteral("&No"))
+        << "a text the file lacks stays Qt's own";
     AppSettings().SettingsFile->WriteString("SETUP", "LANGUAGE", "kvelo.rus");
     CreateLangFiles();
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                       QStringLiteral("/qtbase_ru.qm")))
+        GTEST_SKIP() << "Qt's translations are not installed (scripts/setup installs them)";
+    QMessageBox russian(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);
+    EXPECT_EQ(russian.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
 }
 
 // At 2x a 1400x950 screen holds 700x475 logical pixels; with a title bar and
