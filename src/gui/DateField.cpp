@@ -5,6 +5,7 @@
 #include <QCalendarWidget>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -58,6 +59,15 @@ bool TDateField::eventFilter(QObject* watched, QEvent* event) {
         edit_->setCursorPosition(0);
         return true;
     }
+    // Alt+Down or F4 opens the calendar from the keyboard, as in a combo box.
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 ||
+            (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+            ShowCalendar();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -75,6 +85,10 @@ void TDateField::prepareCalendar() {
     const QDate shown = Date().isValid() ? Date() : QDate::currentDate();
     calendar_->setSelectedDate(shown);
     calendar_->setCurrentPage(shown.year(), shown.month());
+}
+
+bool TDateField::CalendarShown() const {
+    return popup_->isVisible();
 }
 
 void TDateField::ShowCalendar() {

@@ -1,6 +1,7 @@
 // A date typed as DD.MM.YYYY with the separators shown, or picked from a
 // calendar that opens at the typed date (today when none) in the interface
-// language. An empty field shows only its separators and means "no date".
+// language (Alt+Down or F4 from the keyboard). An empty field shows only its
+// separators and means "no date".
 #pragma once
 
 #include <QDate>
@@ -26,6 +27,7 @@ public:
     QToolButton* CalendarButton() const { return button_; }
     // The calendar of the pop-up, prepared as it is shown.
     QCalendarWidget* Calendar() const { return calendar_; }
+    bool CalendarShown() const;
     // Prepares the calendar for the typed date and shows it under the field.
     void ShowCalendar();
 

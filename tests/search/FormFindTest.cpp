@@ -181,13 +181,16 @@ TEST_F(FormFindTest, CalendarOpensAtTheTypedDateOrTodayInTheInterfaceLanguage) {
     from->ShowCalendar();
     EXPECT_EQ(from->Calendar()->selectedDate(), QDate::currentDate());
     EXPECT_EQ(from->Calendar()->locale().language(), QLocale::Russian);
-    from->Calendar()->hide();
     SetDate(*from, *EncodeDate(2004, 3, 15));
     from->ShowCalendar();
     EXPECT_EQ(from->Calendar()->monthShown(), 3);
     EXPECT_EQ(from->Calendar()->yearShown(), 2004);
     emit from->Calendar()->clicked(QDate(2004, 3, 16));
     EXPECT_EQ(from->Edit()->text(), QStringLiteral("16.03.2004"));
+    EXPECT_FALSE(from->CalendarShown());
+    QTest::keyClick(from->Edit(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(from->CalendarShown()) << "the keyboard opens the calendar too";
+    EXPECT_EQ(from->Calendar()->selectedDate(), QDate(2004, 3, 16));
 }
 
 TEST_F(FormFindTest, ClearUnticksRefiningTheResults) {
