@@ -62,9 +62,10 @@ int RunProgram(int argc, char** argv) {
 
     SingleInstanceGuard guard(SingleInstanceProbe());
     if (guard.OtherRunning()) {
-        QMessageBox::information(nullptr, QString(),
-                                 FromCp1251(SingleInstanceProbe()) +
-                                     QStringLiteral(" уже запущена!"));
+        // The language file is untrusted: its text is never a format string.
+        QMessageBox::information(
+            nullptr, QString(),
+            LoadStr("runTwice").replace(QStringLiteral("%s"), FromCp1251(SingleInstanceProbe())));
         FreeIniFiles();
         return 0;
     }
