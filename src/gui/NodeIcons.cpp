@@ -1,8 +1,10 @@
 #include "NodeIcons.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QString>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace kvelo {
 namespace {
@@ -37,13 +39,21 @@ const char* const kImageFiles[] = {
 };
 constexpr int kSupplementaryImage = 19;
 
+// Device pixels per icon pixel: pictures are made at the screen's density so
+// that they stay crisp at 2x.
+qreal iconScale() {
+    return qGuiApp ? std::max<qreal>(1, qGuiApp->devicePixelRatio()) : 1;
+}
+
 QPixmap renderSvg(const QString& resource) {
     QSvgRenderer renderer(resource);
-    QPixmap pixmap(NodeIcons::IconSizePx, NodeIcons::IconSizePx);
+    const qreal scale = iconScale();
+    QPixmap pixmap(QSize(NodeIcons::IconSizePx, NodeIcons::IconSizePx) * scale);
+    pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     if (!renderer.isValid()) return QPixmap();
     QPainter painter(&pixmap);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, NodeIcons::IconSizePx, NodeIcons::IconSizePx));
     return pixmap;
 }
 
@@ -95,8 +105,12 @@ QPixmap NodeIcons::Image(int index) const {
 int NodeIcons::Append(const QPixmap& picture) {
     if (picture.isNull()) return -1;
     const QImage clear = withTransparentBackground(picture.toImage());
-    images_.push_back(QPixmap::fromImage(
-        clear.scaled(IconSizePx, IconSizePx, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const qreal scale = iconScale();
+    const int sizePx = qRound(IconSizePx * scale);
+    QPixmap icon = QPixmap::fromImage(
+        clear.scaled(sizePx, sizePx, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon.setDevicePixelRatio(scale);
+    images_.push_back(icon);
     cache_.clear();
     return Count() - 1;
 }

@@ -20,7 +20,7 @@ TEST(NodeIcons, AppendedPicturesGetTheNextIndexAtIconSize) {
     QPixmap big(40, 40);
     big.fill(Qt::red);
     EXPECT_EQ(icons.Append(big), before);
-    EXPECT_EQ(icons.Image(before).width(), NodeIcons::IconSizePx);
+    EXPECT_EQ(icons.Image(before).deviceIndependentSize().width(), NodeIcons::IconSizePx);
     EXPECT_EQ(icons.Append(QPixmap()), -1);
 }
 
