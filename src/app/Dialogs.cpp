@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kvelo {
 namespace {
@@ -50,6 +51,15 @@ QTableWidget* makeGrid(QWidget* parent, int firstColumnPx) {
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     return grid;
+}
+
+// Widens the name column to the longest base name (within a small screen)
+// and sizes the dialog to the grid.
+void fitGrid(QDialog* dialog, QTableWidget* grid, int designColumnPx) {
+    constexpr int MaxNameColumnPx = 420, ValueColumnPx = 170;
+    grid->resizeColumnToContents(0);
+    grid->setColumnWidth(0, std::clamp(grid->columnWidth(0) + 12, designColumnPx, MaxNameColumnPx));
+    dialog->resize(grid->columnWidth(0) + ValueColumnPx + 40, 320);
 }
 
 void addRow(QTableWidget* grid, const QString& name, const QString& value) {
@@ -184,7 +194,7 @@ TFrmCount::TFrmCount(Catalogue& catalogue, QWidget* parent)
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
-    resize(460, 320);
+    fitGrid(this, grid_, 250);
     Localize();
 }
 
@@ -214,7 +224,7 @@ TFrmDateRenew::TFrmDateRenew(Catalogue& catalogue, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(labelKvelo);
     layout->addWidget(grid_);
-    resize(440, 320);
+    fitGrid(this, grid_, 230);
     Localize();
 }
 
