@@ -191,6 +191,12 @@ TFrmCount::TFrmCount(Catalogue& catalogue, QWidget* parent)
             total += n;
         }
         addRow(grid_, baseName(*entry.base), QString::number(total));
+        for (int column = 0; column < 2; ++column) { // the group's total stands out
+            QTableWidgetItem* item = grid_->item(grid_->rowCount() - 1, column);
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
+        }
     }
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
