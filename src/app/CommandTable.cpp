@@ -88,7 +88,7 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
         {C::Tile, "NTile", nullptr, "&Мозаика", nullptr, nullptr, nullptr, R::Window,
          [](TFrmMain& m) { m.mdiArea_->tileSubWindows(); }},
         {C::Cascade, "NCascade", nullptr, "&Каскад", nullptr, nullptr, nullptr, R::Window,
-         [](TFrmMain& m) { m.mdiArea_->cascadeSubWindows(); }},
+         [](TFrmMain& m) { m.cascadeWindows(); }},
         // Minimized windows are laid out by the MDI area itself.
         {C::ArrangeIcons, "NOrange", nullptr, "&Упорядочить значки", nullptr, nullptr, nullptr,
          R::Window, [](TFrmMain&) {}},

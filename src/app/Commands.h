@@ -108,7 +108,7 @@ enum class CommandRule {
     NewNode,      // a node of an editable base
     CopyNode,     // ... whose window document is not protected
     PasteNode,    // ... a folder of the marked node's base
-    Properties,   // a catalogue folder two levels or more down
+    Properties,   // a document, or a catalogue folder two levels or more down
 };
 
 // One row of the command table.

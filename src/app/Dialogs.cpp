@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kvelo {
 namespace {
@@ -52,6 +53,15 @@ QTableWidget* makeGrid(QWidget* parent, int firstColumnPx) {
     return grid;
 }
 
+// Widens the name column to the longest base name (within a small screen)
+// and sizes the dialog to the grid.
+void fitGrid(QDialog* dialog, QTableWidget* grid, int designColumnPx) {
+    constexpr int MaxNameColumnPx = 420, ValueColumnPx = 170;
+    grid->resizeColumnToContents(0);
+    grid->setColumnWidth(0, std::clamp(grid->columnWidth(0) + 12, designColumnPx, MaxNameColumnPx));
+    dialog->resize(grid->columnWidth(0) + ValueColumnPx + 40, 320);
+}
+
 void addRow(QTableWidget* grid, const QString& name, const QString& value) {
     const int row = grid->rowCount();
     grid->insertRow(row);
@@ -59,24 +69,32 @@ void addRow(QTableWidget* grid, const QString& name, const QString& value) {
     grid->setItem(row, 1, new QTableWidgetItem(value));
 }
 
-TKveloBase* baseOfNode(TKveloBases& bases, TTreeNode* node) {
-    return bases.FindOwner(node, -1);
-}
-
 int32_t documentCount(TKveloBase& base) {
     const int32_t records = base.GetRecordCount();
     return records == 0 || records > 50 ? base.GetDocCount() : records;
 }
 
-// The base nodes of the catalogue: members of each group (image 0), and the
-// supplementary bases (image 19, or overlay 19 when `withOwnIcons`).
-std::vector<TTreeNode*> baseNodes(Catalogue& catalogue, TTreeNode* group) {
-    std::vector<TTreeNode*> nodes;
-    for (int i = 0; i < group->Count(); ++i)
-        if (TKveloBase* owner = catalogue.Bases().FindOwner(group->Item(i), -1);
-            owner && owner->RootNode() == group->Item(i))
-            nodes.push_back(group->Item(i));
-    return nodes;
+QString baseName(const TKveloBase& base) {
+    return base.RootNode() ? FromCp1251(base.RootNode()->Text()) : QString();
+}
+
+// One line of the information grids: a base file, or a group of base files
+// with its members. Every base of the catalogue is listed once, in member
+// order; the user base, search results and bookmarks are not base files.
+struct ListedBase {
+    TKveloBase* base;
+    std::vector<TBase*> members; // a group's files; empty for a single file
+};
+
+std::vector<ListedBase> listedBases(Catalogue& catalogue) {
+    std::vector<ListedBase> listed;
+    for (const auto& member : catalogue.Bases().Members()) {
+        if (dynamic_cast<TBase*>(member.get()))
+            listed.push_back({member.get(), {}});
+        else if (auto* group = dynamic_cast<TKveloBases*>(member.get()))
+            listed.push_back({group, BaseFiles(*group)});
+    }
+    return listed;
 }
 
 } // namespace
@@ -161,31 +179,28 @@ TFrmCount::TFrmCount(Catalogue& catalogue, QWidget* parent)
     setObjectName(QStringLiteral("FrmCount"));
     setWindowTitle(QStringLiteral("Количество документов"));
     grid_->setHorizontalHeaderLabels({LoadStr("Base"), LoadStr("DocCount")});
-    TTreeNode* root = catalogue.Root();
-    for (int i = 0; root && i < root->Count(); ++i) {
-        TTreeNode* child = root->Item(i);
-        if (child->ImageIndex() == image::Base) {
-            int64_t total = 0;
-            for (TTreeNode* member : baseNodes(catalogue, child)) {
-                const int32_t n = documentCount(*baseOfNode(catalogue.Bases(), member));
-                addRow(grid_, FromCp1251(member->Text()), QString::number(n));
-                total += n;
-            }
-            addRow(grid_, FromCp1251(child->Text()), QString::number(total));
-        } else if (child->ImageIndex() == image::Supplementary) {
-            if (TKveloBase* base = baseOfNode(catalogue.Bases(), child))
-                addRow(grid_, FromCp1251(child->Text()), QString::number(documentCount(*base)));
+    for (const ListedBase& entry : listedBases(catalogue)) {
+        if (entry.members.empty()) {
+            addRow(grid_, baseName(*entry.base), QString::number(documentCount(*entry.base)));
+            continue;
+        }
+        int64_t total = 0;
+        for (TBase* member : entry.members) {
+            const int32_t n = documentCount(*member);
+            addRow(grid_, baseName(*member), QString::number(n));
+            total += n;
+        }
+        addRow(grid_, baseName(*entry.base), QString::number(total));
+        for (int column = 0; column < 2; ++column) { // the group's total stands out
+            QTableWidgetItem* item = grid_->item(grid_->rowCount() - 1, column);
+            QFont bold = item->font();
+            bold.setBold(true);
+            item->setFont(bold);
         }
     }
-    if (catalogue.TermDictionaryPresent())
-        if (TTreeNode* terms = catalogue.TreeTerm.GetFirstNode())
-            for (int i = 0; i < terms->Count(); ++i)
-                if (TKveloBase* base = baseOfNode(catalogue.Bases(), terms->Item(i)))
-                    addRow(grid_, FromCp1251(terms->Item(i)->Text()),
-                           QString::number(base->GetRecordCount()));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
-    resize(460, 320);
+    fitGrid(this, grid_, 250);
     Localize();
 }
 
@@ -202,29 +217,20 @@ TFrmDateRenew::TFrmDateRenew(Catalogue& catalogue, QWidget* parent)
         QStringLiteral("Программа %1 от %2 г.")
             .arg(program.fileName(), program.lastModified().toString(QStringLiteral("dd.MM.yy"))));
     grid_->setHorizontalHeaderLabels({LoadStr("Base"), LoadStr("DateRenew")});
-    std::vector<TTreeNode*> pairs;
-    TTreeNode* root = catalogue.Root();
-    for (int i = 0; root && i < root->Count(); ++i) {
-        TTreeNode* child = root->Item(i);
-        if (child->ImageIndex() == image::Base) {
-            for (TTreeNode* member : baseNodes(catalogue, child))
-                pairs.push_back(member);
-        } else if (child->ImageIndex() == image::Supplementary ||
-                   child->OverlayIndex() == image::Supplementary) {
-            pairs.push_back(child);
+    for (const ListedBase& entry : listedBases(catalogue)) {
+        std::vector<TKveloBase*> files(entry.members.begin(), entry.members.end());
+        if (files.empty()) files.push_back(entry.base);
+        for (TKveloBase* file : files) {
+            // A base without a date of its own (day 0) has none to show.
+            const TDateTime date = file->GetBaseDate();
+            addRow(grid_, baseName(*file),
+                   date <= 0 ? QStringLiteral("—") : FromCp1251(DateToStr(date)));
         }
     }
-    if (catalogue.TermDictionaryPresent())
-        if (TTreeNode* terms = catalogue.TreeTerm.GetFirstNode())
-            for (int i = 0; i < terms->Count(); ++i)
-                pairs.push_back(terms->Item(i));
-    for (TTreeNode* node : pairs)
-        if (TKveloBase* base = baseOfNode(catalogue.Bases(), node))
-            addRow(grid_, FromCp1251(node->Text()), FromCp1251(DateToStr(base->GetBaseDate())));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(labelKvelo);
     layout->addWidget(grid_);
-    resize(440, 320);
+    fitGrid(this, grid_, 230);
     Localize();
 }
 
@@ -242,7 +248,7 @@ TFormInfo::TFormInfo(QWidget* parent)
     progress_->setObjectName(QStringLiteral("ProgressBar1"));
     auto* form = new QFormLayout;
     const char* names[] = {"Label1", "Label2", "Label3"};
-    const QString captions[] = {QStringLiteral("База :"), QStringLiteral("Папок :"),
+    const QString captions[] = {QStringLiteral("Папка :"), QStringLiteral("Папок :"),
                                 QStringLiteral("Документов :")};
     QLabel* values[] = {labelBase_, labelFolder_, labelDoc_};
     for (int i = 0; i < 3; ++i) {

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QStringList>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -55,6 +56,8 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
         if (auto* view = sub ? qobject_cast<TFrmView*>(sub->widget()) : nullptr) view->Activated();
         UpdateCommands();
     });
+    connect(splitter_, &QSplitter::splitterMoved, this, &TFrmMain::rememberTreePane);
+    setWindowTitle(FromCp1251(MainWindowCaption()));
     createSearch();
     Localize();
     resize(1000, 700);
@@ -101,6 +104,7 @@ void TFrmMain::connectTree(TTreeView* tree) {
             [this, tree](const QPoint& pos) { popup_->popup(tree->viewport()->mapToGlobal(pos)); });
     connect(tree, &TTreeView::MouseDown, this, &TFrmMain::treeMouseDown);
     connect(tree, &TTreeView::ExpandButtonPressed, this, &TFrmMain::expandButtonPressed);
+    connect(tree, &TTreeView::ExpandKeyPressed, this, &TFrmMain::expandByKey);
     connect(tree, &TTreeView::NodeDoubleClicked, this, &TFrmMain::nodeDoubleClicked);
     connect(tree, &TTreeView::SelectionChanged, this, [this] { UpdateCommands(); });
 }
@@ -128,6 +132,15 @@ void TFrmMain::AfterLocalize() {
             action->setProperty(kHint, action->toolTip());
     applyWindowMenu();
     UpdateCommands();
+    retitleRoots();
+}
+
+// The roots titled from the language file follow a change of language.
+void TFrmMain::retitleRoots() {
+    if (!catalogue_) return;
+    catalogue_->Root()->SetText(kvLoadStr("kvlBase"));
+    if (TTreeNode* results = catalogue_->TreeQuery.GetFirstNode())
+        results->SetText(kvLoadStr("resFind"));
 }
 
 TFrmView* TFrmMain::ActiveView() const {

@@ -62,6 +62,10 @@ public:
     const TWindowList& WindowList() const { return windows_; }
     bool ExpandAllowed() const { return expandAllowed_; }
 
+    // The tree pane's width: the one the user left, else what its tab
+    // captions and open titles need (MainWindowPanes.cpp). Once shown.
+    void FitTreePane();
+
     TFrmView* ActiveView() const;
     std::vector<TFrmView*> Views() const;
     TFrmView* NewWindow();
@@ -117,6 +121,7 @@ private:
     QMenu* addMenu(const char* name, const QString& title, std::initializer_list<Command> items);
     void addEntry(QWidget& to, Command item);
     void showDisabledReasons(QMenu* menu);
+    void retitleRoots();
 
     // Commands
     void closeWindow();
@@ -132,6 +137,9 @@ private:
     void showSearchResults();
     void changeFontSize(int delta);
     void showSetup();
+    // Cascades the document windows at a readable size (MainWindowPanes.cpp).
+    void cascadeWindows();
+    void rememberTreePane();
     void stepBack(bool back);
     void placeTreePane(Command placement);
     void clearSearchResults();
@@ -144,6 +152,7 @@ private:
     void alignSelection(int alignment);
     void showFolderInfo();
     void deleteNode();
+    void showDocumentProperties(TTreeNode* node);
     void notReady();
     void loadArchive(TTreeNode* node);
     void switchToWindow(int index);
@@ -154,6 +163,7 @@ private:
     void createSearch();
     void showFind();
     void showResultFolder(TTreeNode* folder);
+    void openFoundTerm();
     void deleteQueryNode();
 
     // Command states
@@ -167,6 +177,7 @@ private:
     // Tree events
     void treeMouseDown();
     void expandButtonPressed(TTreeNode* node);
+    void expandByKey(TTreeNode* node, bool expand);
     void nodeDoubleClicked(TTreeNode* node, Qt::KeyboardModifiers modifiers);
     void tabChanged(int index);
     TTreeNode* nodeBefore(TTreeNode* node);

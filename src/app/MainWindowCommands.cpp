@@ -2,6 +2,8 @@
 #include "MainWindow.h"
 
 #include "Dialogs.h"
+#include "DocProperties.h"
+#include "PageSetup.h"
 #include "ShellPrompts.h"
 #include "bases/Catalogue.h"
 #include "bases/NodeKinds.h"
@@ -112,9 +114,16 @@ void TFrmMain::printInto(QPrinter& printer, TFrmView& view) {
     view.DocViewer().Print(range ? printer.fromPage() : 1, range ? printer.toPage() : 9999);
 }
 
+// Qt's page set-up dialog serves only native printers; a PDF printer gets ours.
 void TFrmMain::showPrinterSetup() {
-    QPageSetupDialog dialog(&CurrentPrinter(), this);
-    dialog.exec();
+    QPrinter& printer = CurrentPrinter();
+    if (printer.outputFormat() == QPrinter::NativeFormat) {
+        QPageSetupDialog dialog(&printer, this);
+        prompts_.Exec(dialog);
+        return;
+    }
+    TFrmPageSetup dialog(printer, this);
+    if (prompts_.Exec(dialog) == QDialog::Accepted) dialog.Apply();
 }
 
 // A print preview whose print button asks for the printer and the pages.
@@ -158,6 +167,7 @@ bool TFrmMain::askFindText() {
     dialog.setObjectName(QStringLiteral("FindDialog"));
     dialog.setWindowTitle(Action(Command::FindLocal)->text().remove(QLatin1Char('&')));
     auto* edit = new QLineEdit(lastFind_, &dialog);
+    edit->selectAll(); // typing replaces the last text instead of appending to it
     auto* matchCase = new QCheckBox(QStringLiteral("С учетом регистра"), &dialog);
     matchCase->setObjectName(QStringLiteral("CheckMatchCase"));
     matchCase->setChecked(lastFindMatchCase_);
@@ -168,6 +178,7 @@ bool TFrmMain::askFindText() {
     layout->addRow(edit);
     layout->addRow(matchCase);
     layout->addRow(buttons);
+    TNForm(&dialog).Localize(); // section "FindDialog" of the language file
     if (prompts_.Exec(dialog) != QDialog::Accepted || edit->text().isEmpty()) return false;
     lastFind_ = edit->text();
     lastFindMatchCase_ = matchCase->isChecked();
@@ -263,9 +274,19 @@ void TFrmMain::alignSelection(int alignment) {
 
 void TFrmMain::showFolderInfo() {
     TTreeNode* node = activeTree_->Selected();
+    if (node && IsDocument(node)) {
+        showDocumentProperties(node);
+        return;
+    }
     if (!node || !IsFolder(node)) return;
     if (activeTree_ == TreeBase() && node->Level() < 2) return;
     TFormInfo::Shared(this).Run(*catalogue_, node, *this);
+}
+
+void TFrmMain::showDocumentProperties(TTreeNode* node) {
+    TFrmDocProperties dialog(
+        ReadDocumentFacts(catalogue_->Bases(), GetNum(catalogue_->Bases(), node)), this);
+    prompts_.Exec(dialog);
 }
 
 void TFrmMain::loadArchive(TTreeNode* node) {

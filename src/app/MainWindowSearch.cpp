@@ -69,16 +69,27 @@ void TFrmMain::createSearch() {
     hooks.expanding = [this](const std::function<void()>& change) { Expanding(change); };
     formFind_ = std::make_unique<TFormFind>(catalogue_->Bases(), catalogue_->FindBase()->RootNode(),
                                             *searchPrompts_, std::move(hooks), this);
-    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("EditTerm")))
+    if (auto* edit = findChild<QLineEdit*>(QStringLiteral("EditTerm"))) {
         connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
             TermTree tree(*this, *catalogue_);
             TermLookup(tree, ToCp1251(text));
         });
+        connect(edit, &QLineEdit::returnPressed, this, &TFrmMain::openFoundTerm);
+    }
+}
+
+// Enter in EditTerm opens the term the lookup selected.
+void TFrmMain::openFoundTerm() {
+    TTreeNode* node = TreeTerm()->Selected();
+    if (node && IsDocument(node)) OpenNode(node);
+    UpdateCommands();
 }
 
 void TFrmMain::showFind() {
     if (!formFind_) createSearch();
-    formFind_->ShowModal();
+    // With a new result folder the keyboard goes on in the search tab (the
+    // closed dialog leaves the focus nowhere otherwise).
+    if (formFind_->ShowModal() == QDialog::Accepted) TreeQuery()->setFocus();
 }
 
 void TFrmMain::showResultFolder(TTreeNode* folder) {

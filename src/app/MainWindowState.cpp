@@ -186,6 +186,7 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
     case R::PasteNode:
         return "whyNotHere"; // nothing is marked for copying in this build
     case R::Properties:
+        if (c.node && IsDocument(c.node)) return nullptr; // in every tree
         return activeTree_ == TreeBase() && c.node && IsFolder(c.node) && c.node->Level() >= 2
                    ? nullptr
                    : "whyNotHere";
@@ -240,6 +241,10 @@ void TFrmMain::expandButtonPressed(TTreeNode* node) {
     else
         node->Expand();
     expandAllowed_ = false;
+}
+
+void TFrmMain::expandByKey(TTreeNode* node, bool expand) {
+    Expanding([&] { expand ? node->Expand() : node->Collapse(); });
 }
 
 void TFrmMain::nodeDoubleClicked(TTreeNode* node, Qt::KeyboardModifiers modifiers) {

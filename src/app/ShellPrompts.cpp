@@ -1,6 +1,7 @@
 #include "ShellPrompts.h"
 
 #include "gui/QtText.h"
+#include "settings/Settings.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,12 +14,18 @@ QWidget* dialogParent() {
     return QApplication::activeWindow();
 }
 
+// The program's caption; the application's display name stays unset, as Qt
+// would append it to every window title.
+QString messageTitle() {
+    return FromCp1251(MainWindowCaption());
+}
+
 class MessageBoxPrompts : public IShellPrompts {
 public:
     bool EditFolderDialog(FolderDialogState&) override { return false; }
     void ShowMessage(std::string_view key, MessageIcon icon) override {
         const QString text = LoadStr(key);
-        const QString title = QApplication::applicationDisplayName();
+        const QString title = messageTitle();
         if (icon == MessageIcon::Information)
             QMessageBox::information(dialogParent(), title, text);
         else if (icon == MessageIcon::Warning)
@@ -27,11 +34,11 @@ public:
             QMessageBox::critical(dialogParent(), title, text);
     }
     bool Confirm(const QString& text) override {
-        return QMessageBox::question(dialogParent(), QApplication::applicationDisplayName(), text,
+        return QMessageBox::question(dialogParent(), messageTitle(), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     void Inform(const QString& text) override {
-        QMessageBox::information(dialogParent(), QApplication::applicationDisplayName(), text);
+        QMessageBox::information(dialogParent(), messageTitle(), text);
     }
     int Exec(QDialog& dialog) override { return dialog.exec(); }
 };

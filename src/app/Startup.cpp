@@ -6,6 +6,7 @@
 #include "SingleInstance.h"
 #include "TestHook.h"
 #include "bases/Catalogue.h"
+#include "gui/InterfaceLanguage.h"
 #include "gui/QtText.h"
 #include "gui/TreeView.h"
 #include "settings/Settings.h"
@@ -47,10 +48,17 @@ void raiseWindow(QWidget& window) {
 
 } // namespace
 
+void OpenStartWindow(TFrmMain& main) {
+    // One window with the catalogue; no empty untitled window beside it.
+    main.TreeBase()->Select(main.GetCatalogue().TreeBase.GetFirstNode());
+    main.OpenNode(main.TreeBase()->Selected());
+    main.TreeBase()->setFocus();
+}
+
 int RunProgram(int argc, char** argv) {
     CreateIniFiles(pathsFromArguments(argc, argv));
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(FromCp1251(MainWindowCaption()));
+    InstallQtTranslations();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kvelo.svg")));
     if (!AppSettings().RefusedFolder.empty()) {
         QMessageBox::critical(nullptr, QString(), FromCp1251(RefusedFolderMessage()));
@@ -60,9 +68,10 @@ int RunProgram(int argc, char** argv) {
 
     SingleInstanceGuard guard(SingleInstanceProbe(), AppSettings().TempDir);
     if (guard.OtherRunning()) {
-        QMessageBox::information(nullptr, QString(),
-                                 FromCp1251(SingleInstanceProbe()) +
-                                     QStringLiteral(" уже запущена!"));
+        // The language file is untrusted: its text is never a format string.
+        QMessageBox::information(
+            nullptr, QString(),
+            LoadStr("runTwice").replace(QStringLiteral("%s"), FromCp1251(SingleInstanceProbe())));
         FreeIniFiles();
         return 0;
     }
@@ -79,11 +88,10 @@ int RunProgram(int argc, char** argv) {
         const bool splashStays = showRotatingPicture(*splash);
         TFrmSetup setup(&main);
         TFormInfo::Shared(&main);
-        main.NewWindow();
         main.showMaximized();
+        main.FitTreePane();
         if (!splashStays) splash->close();
-        main.TreeBase()->Select(main.GetCatalogue().TreeBase.GetFirstNode());
-        main.Run(Command::OpenNew);
+        OpenStartWindow(main);
         StartTestScript(main);
         result = QApplication::exec();
         splash.reset();

@@ -5,6 +5,12 @@
 
 namespace kvelo {
 
+class TFrmMain;
+
+// The first start's one document window: the catalogue root, with the
+// keyboard in the catalogue tree.
+void OpenStartWindow(TFrmMain& main);
+
 // Options: --root DIR (the program folder: kvel.ini, language files, DATA/).
 int RunProgram(int argc, char** argv);
 

@@ -357,6 +357,15 @@ void TBase::FindByNumber(const std::string& text, TIdList& ids) {
     CollectIds(ids, [&](TFoundIds& out) { indexes::FindNumber(*data_, table, text, out); });
 }
 
+std::string TBase::DocumentNumber(int32_t docId) {
+    const TIndexTable table{header_.numberIndexCount, header_.numberIndexOffset};
+    try {
+        return indexes::NumberOf(*data_, table, docId);
+    } catch (const std::exception&) {
+        return {}; // a damaged table has no number to show
+    }
+}
+
 void TBase::FindByRegNumber(const std::string& text, TIdList& ids) {
     const TIndexTable table{header_.regNumberIndexCount, header_.regNumberIndexOffset};
     CollectIds(ids, [&](TFoundIds& out) { indexes::FindNumber(*data_, table, text, out); });
@@ -466,6 +475,7 @@ void TBase::ExpandNode(TTreeNode* node) {
         const int64_t position = node == rootNode_ ? header_.rootFolderOffset : node->Data();
         data_->SetPosition(position);
         ReadFolder(*data_, node);
+        if (options_.collatedFolders) SortCollated(node);
     } catch (const EStreamError&) {
         // A damaged folder keeps its placeholder.
     }

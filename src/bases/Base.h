@@ -39,6 +39,9 @@ struct BaseOpenOptions {
     // hold only the entries of that language. Unset: 0.
     std::function<int()> interfaceLanguage;
     MessageLookup messages;
+    // Term dictionaries: a folder's children, once read, in the collation
+    // order of the indexes (folders first), whatever order the file has.
+    bool collatedFolders = false;
 };
 
 class TBase : public TKveloBase {
@@ -66,6 +69,8 @@ public:
     void OpenDocFile() override;
     bool SelectDoc(int32_t docId) override;
     void ListAllDocs(TIdList& ids) override;
+    // The document number of `docId` from the number index; empty when none.
+    std::string DocumentNumber(int32_t docId);
     // Index searches (a damaged table adds nothing). The name lists answer
     // only when the base's language is the interface language.
     void ListOrgans(TCodeNameList& names) override;

@@ -90,6 +90,16 @@ void FindNumber(TStream& stream, TIndexTable table, const std::string& text, TFo
     ForEachMatch(stream, table, text, TextMatch::Exact, [&] { out.push_back(stream.ReadI32()); });
 }
 
+std::string NumberOf(TStream& stream, TIndexTable table, int32_t docId) {
+    if (!TableInside(stream, table, OffsetSize)) return {};
+    for (int64_t i = 0; i < table.count; ++i) {
+        SeekEntry(stream, table, i);
+        std::string key = stream.ReadCountedString();
+        if (stream.ReadI32() == docId) return key;
+    }
+    return {};
+}
+
 void FindCode(TStream& stream, TIndexTable table, int32_t code, TFoundIds& out) {
     if (!TableInside(stream, table, OffsetSize)) return;
     int64_t low = 0, high = int64_t(table.count) - 1;

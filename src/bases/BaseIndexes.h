@@ -33,6 +33,10 @@ namespace indexes {
 // byte by byte, wherever the collation put it among keys equal in letters.
 void FindNumber(TStream& stream, TIndexTable table, const std::string& text, TFoundIds& out);
 
+// Number indexes: the key of the first entry that names `docId`; empty when
+// none. Reads the whole table (for one document's properties, not searches).
+std::string NumberOf(TStream& stream, TIndexTable table, int32_t docId);
+
 // Type and organ tables: the identifiers of the entry with `code`.
 void FindCode(TStream& stream, TIndexTable table, int32_t code, TFoundIds& out);
 

@@ -87,10 +87,10 @@ Catalogue::~Catalogue() {
     bases_.reset();
 }
 
-TBase* Catalogue::TryAddBase(const std::string& fileName, TTreeNode* parent, TKveloBases& into) {
+TBase* Catalogue::TryAddBase(const std::string& fileName, TTreeNode* parent, TKveloBases& into,
+                             const BaseOpenOptions& options) {
     try {
-        auto base =
-            std::make_unique<TBase>(JoinPath(options_.dataDir, fileName), parent, baseOptions_);
+        auto base = std::make_unique<TBase>(JoinPath(options_.dataDir, fileName), parent, options);
         if (!base->Opened()) {
             skipped_.push_back({fileName, base->Refusal()});
             return nullptr;
@@ -110,7 +110,7 @@ TBase* Catalogue::TryAddBase(const std::string& fileName, TTreeNode* parent, TKv
 // earlier in the order must not hide it.
 void Catalogue::AddMainBase() {
     for (const std::string& name : ListFilesEndingWith(options_.dataDir, ".phb"))
-        if (TryAddBase(name, Root(), *bases_)) return;
+        if (TryAddBase(name, Root(), *bases_, baseOptions_)) return;
 }
 
 void Catalogue::AddLanguageGroups() {
@@ -132,7 +132,8 @@ void Catalogue::AddLanguageGroups() {
 
 void Catalogue::AddSupplementaryBases() {
     for (const std::string& name : ListFilesEndingWith(options_.dataDir, ".buk")) {
-        if (TBase* base = TryAddBase(name, Root(), *bases_)) AttachBaseIcon(*base, name);
+        if (TBase* base = TryAddBase(name, Root(), *bases_, baseOptions_))
+            AttachBaseIcon(*base, name);
     }
 }
 
@@ -166,12 +167,14 @@ void Catalogue::AddTermBases() {
         TTreeNode* termRoot = TreeTerm.AddChild(nullptr, TermRootText);
         termRoot->SetObject(TDocInfo::New());
         termPresent_ = true;
-        if (!TryAddBase(DictionaryFileName, termRoot, *bases_)) {
+        BaseOpenOptions termOptions = baseOptions_;
+        termOptions.collatedFolders = true;
+        if (!TryAddBase(DictionaryFileName, termRoot, *bases_, termOptions)) {
             termPresent_ = false;
             return;
         }
         for (const std::string& name : ListFilesEndingWith(options_.dataDir, ".trm"))
-            if (name != DictionaryFileName) TryAddBase(name, termRoot, *bases_);
+            if (name != DictionaryFileName) TryAddBase(name, termRoot, *bases_, termOptions);
         termRoot->SetImageIndex(image::CatalogueRoot);
         termRoot->SetSelectedIndex(image::CatalogueRoot);
         termRoot->Expand();

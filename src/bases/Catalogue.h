@@ -90,7 +90,8 @@ private:
     void HookExpansion(TTreeNodes& tree);
     // Opens one file under `parent` inside its own guard; the base when it
     // was accepted and added, else null (and the file is listed as skipped).
-    TBase* TryAddBase(const std::string& fileName, TTreeNode* parent, TKveloBases& into);
+    TBase* TryAddBase(const std::string& fileName, TTreeNode* parent, TKveloBases& into,
+                      const BaseOpenOptions& options);
 
     CatalogueOptions options_;
     BaseOpenOptions baseOptions_;

@@ -4,6 +4,7 @@
 #include "bases/BodyKind.h"
 #include "bases/NodeKinds.h"
 #include "bases/UserPrompts.h"
+#include "platform/Collation.h"
 #include "platform/Streams.h"
 #include "platform/TreeNodes.h"
 
@@ -273,6 +274,14 @@ int CompareNodes(const TTreeNode* a, const TTreeNode* b) {
 
 void SortChildren(TTreeNode* node) {
     node->CustomSort(CompareNodes);
+}
+
+void SortCollated(TTreeNode* node) {
+    node->CustomSort([](const TTreeNode* a, const TTreeNode* b) {
+        const bool aFolder = IsFolder(a), bFolder = IsFolder(b);
+        if (aFolder != bFolder) return aFolder ? -1 : 1;
+        return CompareText(a->Text(), b->Text());
+    });
 }
 
 } // namespace kvelo

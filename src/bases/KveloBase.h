@@ -121,5 +121,7 @@ protected:
 // other folders by text (byte order).
 int CompareNodes(const TTreeNode* a, const TTreeNode* b);
 void SortChildren(TTreeNode* node);
+// Sorts `node`'s children folders first, then by the collation of the indexes.
+void SortCollated(TTreeNode* node);
 
 } // namespace kvelo

@@ -1,8 +1,10 @@
 #include "NodeIcons.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QString>
 #include <QSvgRenderer>
+#include <algorithm>
 
 namespace kvelo {
 namespace {
@@ -37,13 +39,21 @@ const char* const kImageFiles[] = {
 };
 constexpr int kSupplementaryImage = 19;
 
+// Device pixels per icon pixel: pictures are made at the screen's density so
+// that they stay crisp at 2x.
+qreal iconScale() {
+    return qGuiApp ? std::max<qreal>(1, qGuiApp->devicePixelRatio()) : 1;
+}
+
 QPixmap renderSvg(const QString& resource) {
     QSvgRenderer renderer(resource);
-    QPixmap pixmap(NodeIcons::IconSizePx, NodeIcons::IconSizePx);
+    const qreal scale = iconScale();
+    QPixmap pixmap(QSize(NodeIcons::IconSizePx, NodeIcons::IconSizePx) * scale);
+    pixmap.setDevicePixelRatio(scale);
     pixmap.fill(Qt::transparent);
     if (!renderer.isValid()) return QPixmap();
     QPainter painter(&pixmap);
-    renderer.render(&painter);
+    renderer.render(&painter, QRectF(0, 0, NodeIcons::IconSizePx, NodeIcons::IconSizePx));
     return pixmap;
 }
 
@@ -66,6 +76,20 @@ void paintNumberBadge(QPainter& painter, int number) {
     painter.drawText(badge, Qt::AlignCenter, QString::number(number % 10));
 }
 
+// The key colour of a bitmap becomes transparent before any scaling, so no
+// blend of it (the magenta of the Windows convention) rims the picture.
+QImage withTransparentBackground(const QImage& picture) {
+    if (picture.hasAlphaChannel()) return picture;
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x] == key) line[x] = qRgba(0, 0, 0, 0);
+    }
+    return image;
+}
+
 } // namespace
 
 NodeIcons::NodeIcons() {
@@ -80,8 +104,13 @@ QPixmap NodeIcons::Image(int index) const {
 
 int NodeIcons::Append(const QPixmap& picture) {
     if (picture.isNull()) return -1;
-    images_.push_back(
-        picture.scaled(IconSizePx, IconSizePx, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QImage clear = withTransparentBackground(picture.toImage());
+    const qreal scale = iconScale();
+    const int sizePx = qRound(IconSizePx * scale);
+    QPixmap icon = QPixmap::fromImage(
+        clear.scaled(sizePx, sizePx, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon.setDevicePixelRatio(scale);
+    images_.push_back(icon);
     cache_.clear();
     return Count() - 1;
 }

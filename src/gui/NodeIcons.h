@@ -22,7 +22,9 @@ public:
     // The picture of one image index; a null pixmap when there is none.
     QPixmap Image(int index) const;
     // Appends a picture (scaled to the icon size); returns its index, or -1
-    // for a null picture.
+    // for a null picture. A picture without transparency (a base's bitmap)
+    // is transparent where it has the colour of its bottom-left pixel, as
+    // image lists of bitmaps are.
     int Append(const QPixmap& picture);
 
     // The icon of a node: `image` when shown normally, `selected` when the

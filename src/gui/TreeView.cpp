@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace kvelo {
 
@@ -52,6 +53,11 @@ void TTreeView::SyncExpanded(TTreeNode* node) {
         SyncExpanded(node->Item(i));
 }
 
+int TTreeView::TitlesWidthPx() const {
+    return sizeHintForColumn(0) + indentation() + verticalScrollBar()->sizeHint().width() +
+           2 * frameWidth();
+}
+
 void TTreeView::syncAll() {
     if (!model_) return;
     for (int i = 0; i < model_->Nodes().TopLevelCount(); ++i)
@@ -90,20 +96,38 @@ void TTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TTreeView::keyPressEvent(QKeyEvent* event) {
+    TTreeNode* node = Selected();
+    const bool closed = node && node->HasChildren() && !node->Expanded();
+    const bool open = node && node->Expanded();
     switch (event->key()) {
     case Qt::Key_Asterisk:
     case Qt::Key_Plus:
+        if (closed) emit ExpandKeyPressed(node, true);
+        return;
     case Qt::Key_Minus:
-        event->ignore(); // expansion from the keyboard is not offered
+        if (open) emit ExpandKeyPressed(node, false);
+        return;
+    case Qt::Key_Right:
+        if (closed)
+            emit ExpandKeyPressed(node, true);
+        else if (open && node->HasChildren())
+            Select(node->GetFirstChild());
+        return;
+    case Qt::Key_Left:
+        if (open)
+            emit ExpandKeyPressed(node, false);
+        else if (node && node->Parent())
+            Select(node->Parent());
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // The keyboard's way to open a node, as a double click does.
-        if (TTreeNode* node = Selected()) emit NodeDoubleClicked(node, event->modifiers());
+        if (node) emit NodeDoubleClicked(node, event->modifiers());
         return;
     default:
-        QTreeView::keyPressEvent(event);
+        break;
     }
+    QTreeView::keyPressEvent(event);
 }
 
 } // namespace kvelo

@@ -2,6 +2,7 @@
 
 #include "bases/KveloBases.h"
 #include "bases/NodeKinds.h"
+#include "gui/DateField.h"
 #include "gui/QtText.h"
 #include "platform/Cp1251.h"
 #include "platform/TreeNodes.h"
@@ -13,7 +14,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,8 +32,8 @@ const char* const UzbekFont = "Vazuri Times New Roman Uz";
 const char UzbekLetters[] = {'\xA2', '\xBA', '\xB3', '\xBC'};
 constexpr int RussianBase = 0, UzbekBase = 1;
 
-// The empty date of the date fields: their minimum, shown blank.
-const QDate EmptyDate(1899, 12, 30);
+// Day 0 of TDateTime.
+const QDate DayZero(1899, 12, 30);
 
 template <typename W> W* named(W* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -54,19 +54,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
     return b;
 }
 
-QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* edit = named(new QDateEdit(parent), name);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    edit->setMinimumDate(EmptyDate);
-    edit->setSpecialValueText(QStringLiteral(" "));
-    edit->setCalendarPopup(true);
-    edit->setDate(EmptyDate);
-    return edit;
+TDateField* dateField(QWidget* parent, const char* name) {
+    return named(new TDateField(parent), name);
 }
 
 QLabel* label(QWidget* parent, const char* name, const QString& caption, QWidget* buddy) {
     auto* l = named(new QLabel(caption, parent), name);
     if (buddy) l->setBuddy(buddy);
+    l->setWordWrap(true); // long captions take two lines rather than widen the dialog
     return l;
 }
 
@@ -78,14 +73,14 @@ struct WaitCursor {
 
 } // namespace
 
-TDateTime DateOf(const QDateEdit& edit) {
-    const QDate date = edit.date();
-    if (!date.isValid() || date <= EmptyDate) return 0;
-    return TDateTime(EmptyDate.daysTo(date));
+TDateTime DateOf(const TDateField& field) {
+    const QDate date = field.Date();
+    if (!date.isValid() || date <= DayZero) return 0;
+    return TDateTime(DayZero.daysTo(date));
 }
 
-void SetDate(QDateEdit& edit, TDateTime date) {
-    edit.setDate(date <= 0 ? EmptyDate : EmptyDate.addDays(qint64(date)));
+void SetDate(TDateField& field, TDateTime date) {
+    field.SetDate(date <= 0 ? QDate() : DayZero.addDays(qint64(date)));
 }
 
 TFormFind::TFormFind(TKveloBases& catalogue, TTreeNode* resultsRoot, ISearchPrompts& prompts,
@@ -146,8 +141,8 @@ void TFormFind::buildControls() {
         dateGroup->addButton(radio);
         connect(radio, &QRadioButton::toggled, this, &TFormFind::updateDateFields);
     }
-    dateFrom_ = dateEdit(this, "DateEditFrom");
-    dateTo_ = dateEdit(this, "DateEditTo");
+    dateFrom_ = dateField(this, "DateEditFrom");
+    dateTo_ = dateField(this, "DateEditTo");
     labelFrom_ = label(this, "Label4", QStringLiteral("Начало:"), dateFrom_);
     labelTo_ = label(this, "Label5", QStringLiteral("Конец:"), dateTo_);
 
@@ -177,6 +172,8 @@ void TFormFind::buildControls() {
                                      FromCp1251Uzbek(std::string(1, UzbekLetters[tag - 4])), tag);
         letter->setFont(uzbek);
         letter->setFocusPolicy(Qt::NoFocus);
+        // One letter each: narrow buttons keep the dialog within a small screen.
+        letter->setFixedWidth(letter->fontMetrics().horizontalAdvance(QStringLiteral("WW")) + 16);
         connect(letter, &QPushButton::clicked, this, [this, tag] { InsertLetter(tag); });
         letters->addWidget(letter);
     }
@@ -296,6 +293,8 @@ void TFormFind::Prepare() {
     const int count = hooks_.resultNodeCount ? hooks_.resultNodeCount() : 0;
     checkResult_->setEnabled(count > 1 && selected && IsFolder(selected) && selected->Level() == 1);
     if (namesLanguage_ != AppSettings().LanguageIndex) fillNames();
+    // Every showing starts on the first field, whatever was used last.
+    editNumber_->setFocus();
 }
 
 int TFormFind::ShowModal() {
@@ -315,6 +314,8 @@ void TFormFind::ClearConditions() {
     checkTitle_->setChecked(false);
     checkDoc_->setChecked(false);
     checkMU_->setChecked(false);
+    // Left ticked, the next search would silently search inside the last result.
+    checkResult_->setChecked(false);
     organCodes_.clear();
     typeCodes_.clear();
     allDocs_->setChecked(true);
@@ -426,6 +427,12 @@ bool TFormFind::runQuery() {
         build();
     if (hooks_.showFolder) hooks_.showFolder(folder);
     return true;
+}
+
+void TFormFind::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const int needed = layout()->totalHeightForWidth(width());
+    if (needed > height()) resize(width(), needed);
 }
 
 void TFormFind::done(int result) {

@@ -15,7 +15,6 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -25,6 +24,7 @@ class QRadioButton;
 namespace kvelo {
 
 class ISearchPrompts;
+class TDateField;
 class TFormSelect;
 class TKveloBases;
 class TTreeNode;
@@ -74,6 +74,10 @@ public:
     // Closing with OK runs the query; the dialog stays open unless a folder was added.
     void done(int result) override;
 
+protected:
+    // Keeps the height that the wrapped captions need at the shown width.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildControls();
     void fillBases();
@@ -104,8 +108,8 @@ private:
     QRadioButton* anyDate_ = nullptr;    // RadioButton3
     QRadioButton* exactDate_ = nullptr;  // RadioButton1
     QRadioButton* periodDate_ = nullptr; // RadioButton2
-    QDateEdit* dateFrom_ = nullptr;
-    QDateEdit* dateTo_ = nullptr;
+    TDateField* dateFrom_ = nullptr;
+    TDateField* dateTo_ = nullptr;
     QLabel* labelFrom_ = nullptr;
     QLabel* labelTo_ = nullptr;
     QLineEdit* editType_ = nullptr;
@@ -121,8 +125,8 @@ private:
     QCheckBox* checkLast_ = nullptr;
 };
 
-// A date of the date fields: 0 for the empty (minimum) date.
-TDateTime DateOf(const QDateEdit& edit);
-void SetDate(QDateEdit& edit, TDateTime date);
+// A date of the date fields: 0 for an empty or incomplete date.
+TDateTime DateOf(const TDateField& field);
+void SetDate(TDateField& field, TDateTime date);
 
 } // namespace kvelo

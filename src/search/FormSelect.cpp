@@ -84,9 +84,12 @@ void TFormSelect::Fill(const QString& caption, const TCodeNameList& names) {
     listBox1_->setCurrentRow(-1);
 }
 
+// A name is chosen once: OK adds the highlighted name unless it is there already.
 void TFormSelect::AddHighlighted() {
     QListWidgetItem* item = listBox1_->currentItem();
     if (!item || listBox1_->currentRow() < 0) return;
+    for (int i = 0; i < listBox2_->count(); ++i)
+        if (listBox2_->item(i)->data(CodeRole) == item->data(CodeRole)) return;
     listBox2_->addItem(item->clone());
 }
 

@@ -19,8 +19,10 @@ std::string EscapeRtfText(const std::string& text) {
     return out;
 }
 
-std::string FolderListingRtf(const std::vector<FolderEntry>& entries) {
+std::string FolderListingRtf(const std::vector<FolderEntry>& entries,
+                             const std::string& emptyText) {
     std::string rtf = kHeader;
+    if (entries.empty()) rtf += "\\cf1\\i " + EscapeRtfText(emptyText);
     for (const FolderEntry& entry : entries) {
         rtf += "{\\field{\\*\\fldinst HYPERLINK \"P";
         rtf += std::to_string(entry.handle);

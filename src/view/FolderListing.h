@@ -13,8 +13,10 @@ struct FolderEntry {
 };
 
 // The listing as RTF (code page 1251). "\", "{" and "}" in titles are
-// escaped so that a title can never break the listing's groups.
-std::string FolderListingRtf(const std::vector<FolderEntry>& entries);
+// escaped so that a title can never break the listing's groups. A folder
+// without children shows `emptyText` instead of a blank page.
+std::string FolderListingRtf(const std::vector<FolderEntry>& entries,
+                             const std::string& emptyText = {});
 
 // A text as RTF characters: "\", "{" and "}" escaped, everything else as is.
 std::string EscapeRtfText(const std::string& text);

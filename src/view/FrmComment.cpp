@@ -19,8 +19,8 @@ QPointer<TFrmComment>& sharedWindow() {
 } // namespace
 
 TFrmComment::TFrmComment(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint),
-      TNForm(this), memo_(new QPlainTextEdit(this)) {
+    : QWidget(parent, Qt::Tool | Qt::WindowCloseButtonHint), TNForm(this),
+      memo_(new QPlainTextEdit(this)) {
     setObjectName(QStringLiteral("FrmComment"));
     setWindowTitle(QStringLiteral("Справка"));
     memo_->setObjectName(QStringLiteral("Memo1"));
@@ -36,7 +36,18 @@ TFrmComment::TFrmComment(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(memo_);
     resize(415, 131);
+    qApp->installEventFilter(this);
     Localize();
+}
+
+bool TFrmComment::eventFilter(QObject* watched, QEvent* event) {
+    // A modal window (settings, page setup, print preview, a message) must
+    // never be covered by the note; the note steps aside for it.
+    if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow() && widget->isModal()) hide();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrmComment::ShowText(const std::string& text, Kind kind) {

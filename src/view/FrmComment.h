@@ -1,5 +1,6 @@
-// The note window shared by all document windows: a stay-on-top window with
-// one read-only memo that shows a document's note or a warning.
+// The note window shared by all document windows: a tool window with one
+// read-only memo that shows the shown document's note or a warning. It hides
+// itself whenever a modal window appears, so it never covers a dialog.
 #pragma once
 
 #include "gui/NForm.h"
@@ -23,6 +24,9 @@ public:
     // The one note window, created hidden on first use; null until then.
     static TFrmComment* Existing();
     static TFrmComment& Shared();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QPlainTextEdit* memo_;

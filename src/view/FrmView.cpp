@@ -12,6 +12,7 @@
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -133,6 +134,7 @@ void TFrmView::SelectFrame(TStream* body, bool forceRichView) {
     frame.reset();
     DocViewer().SetPopupMenu(popup_);
     DocViewer().SetOnChange([this] { host_.UpdateCommands(); });
+    Localize(); // the new frame's tool bar takes the language file's texts
 }
 
 void TFrmView::askToSave() {
@@ -236,7 +238,7 @@ std::unique_ptr<TStream> TFrmView::LoadFolder(TTreeNode* node) {
     std::vector<FolderEntry> entries;
     for (int i = 0; i < node->Count(); ++i)
         entries.push_back({node->Item(i)->Handle(), listingTitle(node->Item(i))});
-    std::unique_ptr<TStream> body = textBody(FolderListingRtf(entries));
+    std::unique_ptr<TStream> body = textBody(FolderListingRtf(entries, kvLoadStr("emptyFolder")));
     SelectFrame(body.get(), false);
     tag_ = 0;
     base_ = nullptr;
@@ -244,7 +246,9 @@ std::unique_ptr<TStream> TFrmView::LoadFolder(TTreeNode* node) {
 }
 
 void TFrmView::ViewerChange() {
-    TFrmComment::Shared();
+    // The note belongs to the document shown: every change of document hides
+    // the previous one, and only a document with a note shows it again.
+    TFrmComment::Shared().hide();
     sourceType_.clear();
     host_.SetExcelEnabled(false);
     if (loadedFromBase_) {
@@ -288,6 +292,22 @@ void TFrmView::FocusViewer() {
 void TFrmView::Activated() {
     if (TFrmComment* note = TFrmComment::Existing()) note->hide();
     host_.WindowActivated(*this);
+}
+
+bool TFrmView::focusNextPrevChild(bool next) {
+    QMdiArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QMdiArea*>(w);
+    if (!area) return QWidget::focusNextPrevChild(next);
+    for (QWidget* w = next ? area->nextInFocusChain() : area->previousInFocusChain(); w != area;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        const bool takesTab = (w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled();
+        if (takesTab && !area->isAncestorOf(w)) {
+            w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void TFrmView::closeEvent(QCloseEvent* event) {

@@ -61,6 +61,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab leaves the document window for the main window's next control (an
+    // MDI window alone would keep Tab inside itself, away from the trees).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     std::unique_ptr<TStream> resolve(const std::string& document);

@@ -78,16 +78,32 @@ std::string readAll(TStream& stream) {
     return bytes;
 }
 
-// The tool bar shows a glyph per action; the caption stays the action's name.
-QString glyphOf(const char* action) {
-    static const std::pair<const char*, const char*> glyphs[] = {
-        {"actScroll", "Hand"},    {"actZoom", "Zoom"},    {"actRotateLeft", "⟲"},
-        {"actRotateRight", "⟳"},  {"actZoomIn", "+"},     {"actZoomOut", "−"},
-        {"actActualSize", "1:1"}, {"actFitImage", "Fit"}, {"actFitWidth", "↔"},
-        {"actFitHeigth", "↕"}};
-    for (const auto& [name, glyph] : glyphs)
-        if (std::strcmp(name, action) == 0) return QString::fromUtf8(glyph);
-    return QString::fromLatin1(action);
+// How the tool bar shows an action: its designed caption (also its tool tip,
+// until the language file gives its own), the desktop theme's icon by its
+// freedesktop name, and a glyph when the theme has none.
+struct ActionLook {
+    const char* name;
+    const char* caption; // UTF-8
+    const char* themeIcon;
+    const char* glyph; // UTF-8
+};
+
+const ActionLook& lookOf(const char* action) {
+    static const ActionLook looks[] = {
+        {"actScroll", "Перемещение рукой", "transform-move", "✥"},
+        {"actZoom", "Увеличение области", "zoom-select", "⌕"},
+        {"actRotateLeft", "Повернуть влево", "object-rotate-left", "⟲"},
+        {"actRotateRight", "Повернуть вправо", "object-rotate-right", "⟳"},
+        {"actZoomIn", "Увеличить", "zoom-in", "+"},
+        {"actZoomOut", "Уменьшить", "zoom-out", "−"},
+        {"actActualSize", "Реальный размер", "zoom-original", "1:1"},
+        {"actFitImage", "Рисунок целиком", "zoom-fit-best", "⤢"},
+        {"actFitWidth", "По ширине", "zoom-fit-width", "↔"},
+        {"actFitHeigth", "По высоте", "zoom-fit-height", "↕"}};
+    for (const ActionLook& look : looks)
+        if (std::strcmp(look.name, action) == 0) return look;
+    static const ActionLook unknown{"", "", "", "?"};
+    return unknown;
 }
 
 } // namespace
@@ -129,10 +145,15 @@ TGraphicFrame::TGraphicFrame(QWidget* parent)
 
 QAction* TGraphicFrame::addAction(const char* name, void (TGraphicFrame::*handler)(),
                                   const QKeySequence& shortcut) {
-    QAction* action = toolBar1_->addAction(QString::fromLatin1(name));
+    const ActionLook& look = lookOf(name);
+    QAction* action = toolBar1_->addAction(QString::fromUtf8(look.caption));
     action->setObjectName(QString::fromLatin1(name));
-    action->setIconText(glyphOf(name));
-    action->setToolTip(QString::fromLatin1(name));
+    const QIcon icon = QIcon::fromTheme(QLatin1String(look.themeIcon));
+    if (icon.isNull())
+        action->setIconText(QString::fromUtf8(look.glyph));
+    else
+        action->setIcon(icon);
+    action->setToolTip(QString::fromUtf8(look.caption));
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     if (handler)

@@ -5,13 +5,16 @@
 #include "app/ShellPrompts.h"
 #include "bases/Catalogue.h"
 #include "gui/TreeView.h"
+#include "settings/Settings.h"
 #include "view/CatalogueFixture.h"
+#include "view/FrmView.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 
 using namespace kvelo;
 using kvelo::testing::CatalogueFixture;
@@ -116,6 +119,29 @@ TEST_F(MainWindowSearchTest, TypingInEditTermWalksTheDictionary) {
     EXPECT_TRUE(selected->Expanded());
     edit->setText(QStringLiteral("ар"));
     EXPECT_EQ(main->TreeTerm()->Selected()->Text(), cp1251::fromUtf8("Аренда"));
+}
+
+TEST_F(MainWindowSearchTest, AfterTheResultsQuestionTheKeyboardIsInTheSearchTab) {
+    main->TreeBase()->setFocus();
+    search(QStringLiteral("body"));
+    EXPECT_EQ(main->focusWidget(), main->TreeQuery()) << "so Ctrl+G and the arrows work at once";
+}
+
+TEST_F(MainWindowSearchTest, EnterInEditTermOpensTheFoundTerm) {
+    auto* edit = main->findChild<QLineEdit*>(QStringLiteral("EditTerm"));
+    edit->setText(QStringLiteral("а"));
+    edit->setText(QStringLiteral("ар"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_NE(main->ActiveView(), nullptr);
+    EXPECT_EQ(main->ActiveView()->Tag(), 902);
+}
+
+TEST_F(MainWindowSearchTest, TheResultsRootFollowsALanguageSwitch) {
+    writeUtf8("kvelo.eng", "[Strings]\nresFind=Search results\nkvlBase=KVELO bases\n");
+    AppSettings().SettingsFile->WriteString("SETUP", "LANGUAGE", "kvelo.eng");
+    CreateLangFiles();
+    EXPECT_EQ(queryRoot()->Text(), "Search results");
+    EXPECT_EQ(main->GetCatalogue().Root()->Text(), "KVELO bases");
 }
 
 } // namespace

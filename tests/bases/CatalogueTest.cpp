@@ -224,6 +224,22 @@ TEST_F(CatalogueTest, SupplementaryIconIsRecordedAndSetWhenAccepted) {
     EXPECT_EQ(refused->Root()->Item(0)->OverlayIndex(), -1);
 }
 
+TEST_F(CatalogueTest, TermEntriesComeInCollationOrderNotFileOrder) {
+    // File order and byte order would both give "Ёж Банк Яблоко арбуз".
+    Base("Словарь.trm", "Dictionary",
+         {Doc(1, "Яблоко"), Doc(2, "арбуз"), Doc(3, "Ёж"), Doc(4, "Банк")});
+    Base("main.phb", "Main", {Doc(11, "b"), Doc(12, "a")});
+    auto catalogue = Build();
+    TTreeNode* dictionary = catalogue->TreeTerm.GetFirstNode()->GetFirstChild();
+    catalogue->Bases().ExpandNode(dictionary);
+    EXPECT_EQ(Texts(dictionary),
+              (std::vector<std::string>{cp1251::fromUtf8("арбуз"), cp1251::fromUtf8("Банк"),
+                                        cp1251::fromUtf8("Ёж"), cp1251::fromUtf8("Яблоко")}));
+    TTreeNode* main = catalogue->Root()->Item(0);
+    catalogue->Bases().ExpandNode(main);
+    EXPECT_EQ(Texts(main), (std::vector<std::string>{"b", "a"})) << "other bases keep file order";
+}
+
 TEST_F(CatalogueTest, TermTreeNeedsTheDictionaryFile) {
     Base("other.trm", "Other", {Doc(1, "one")});
     auto without = Build();

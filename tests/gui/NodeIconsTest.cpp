@@ -1,5 +1,6 @@
 #include "gui/NodeIcons.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace kvelo;
@@ -19,7 +20,7 @@ TEST(NodeIcons, AppendedPicturesGetTheNextIndexAtIconSize) {
     QPixmap big(40, 40);
     big.fill(Qt::red);
     EXPECT_EQ(icons.Append(big), before);
-    EXPECT_EQ(icons.Image(before).width(), NodeIcons::IconSizePx);
+    EXPECT_EQ(icons.Image(before).deviceIndependentSize().width(), NodeIcons::IconSizePx);
     EXPECT_EQ(icons.Append(QPixmap()), -1);
 }
 
@@ -33,4 +34,23 @@ TEST(NodeIcons, AnOverlayChangesTheIcon) {
     EXPECT_NE(plain, marked);
     // An unknown image gives an empty icon rather than failing.
     EXPECT_TRUE(icons.NodeIcon(99, 99, -1).isNull());
+}
+
+TEST(NodeIcons, ABitmapsBackgroundColourBecomesTransparent) {
+    // A base's icon as bitmaps carry it: magenta background, no alpha channel.
+    QImage bitmap(32, 32, QImage::Format_RGB32);
+    bitmap.fill(QColor(255, 0, 255));
+    for (int y = 8; y < 24; ++y)
+        for (int x = 8; x < 24; ++x)
+            bitmap.setPixelColor(x, y, Qt::blue);
+    NodeIcons icons;
+    const QImage shown = icons.Image(icons.Append(QPixmap::fromImage(bitmap))).toImage();
+    EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+    EXPECT_EQ(shown.pixelColor(8, 8), QColor(Qt::blue));
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            EXPECT_FALSE(c.alpha() > 0 && c.red() > 128 && c.blue() > 128)
+                << "magenta rim at " << x << "," << y;
+        }
 }

@@ -5,19 +5,21 @@
 
 #include "bases/FindBase.h"
 #include "bases/NodeKinds.h"
+#include "gui/DateField.h"
 #include "platform/IniFile.h"
 #include "search/FormSelect.h"
 #include "search/SearchPrompts.h"
 #include "view/CatalogueFixture.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace kvelo {
 namespace {
@@ -133,8 +135,8 @@ TEST_F(FormFindTest, LetterButtonsAppendToTheTextFieldOnly) {
 }
 
 TEST_F(FormFindTest, DateRadioButtonsEnableTheirFields) {
-    auto* from = child<QDateEdit>("DateEditFrom");
-    auto* to = child<QDateEdit>("DateEditTo");
+    auto* from = child<TDateField>("DateEditFrom");
+    auto* to = child<TDateField>("DateEditTo");
     EXPECT_FALSE(from->isEnabled());
     child<QRadioButton>("RadioButton1")->setChecked(true);
     EXPECT_TRUE(from->isEnabled());
@@ -144,6 +146,75 @@ TEST_F(FormFindTest, DateRadioButtonsEnableTheirFields) {
     SetDate(*from, *EncodeDate(2003, 2, 1));
     EXPECT_EQ(DateOf(*from), *EncodeDate(2003, 2, 1));
     EXPECT_EQ(DateOf(*to), 0);
+}
+
+TEST_F(FormFindTest, TypedDatesKeepTheirSeparatorsAndRunAPeriodSearch) {
+    auto* from = child<TDateField>("DateEditFrom");
+    auto* to = child<TDateField>("DateEditTo");
+    EXPECT_EQ(from->Edit()->displayText(), QStringLiteral("__.__.____")) << "visibly empty";
+    child<QRadioButton>("RadioButton2")->setChecked(true);
+    // A click at the right end of the empty field, as users do, then typing.
+    QTest::mouseClick(from->Edit(), Qt::LeftButton, {}, QPoint(from->Edit()->width() - 4, 5));
+    QTest::keyClicks(from->Edit(), QStringLiteral("01022003"));
+    EXPECT_EQ(from->Edit()->text(), QStringLiteral("01.02.2003"));
+    QTest::mouseClick(to->Edit(), Qt::LeftButton, {}, QPoint(to->Edit()->width() - 4, 5));
+    QTest::keyClicks(to->Edit(), QStringLiteral("02022003"));
+    EXPECT_EQ(DateOf(*from), *EncodeDate(2003, 2, 1)) << "typing the end keeps the start";
+    EXPECT_EQ(DateOf(*to), *EncodeDate(2003, 2, 2));
+    run();
+    EXPECT_TRUE(prompts.informed.empty());
+    EXPECT_TRUE(child<QRadioButton>("RadioButton2")->isChecked());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Count(), 2);
+}
+
+TEST_F(FormFindTest, AnIncompleteDateIsNoDate) {
+    auto* from = child<TDateField>("DateEditFrom");
+    QTest::keyClicks(from->Edit(), QStringLiteral("0102"));
+    EXPECT_EQ(DateOf(*from), 0);
+    SetDate(*from, 0);
+    EXPECT_EQ(from->Edit()->displayText(), QStringLiteral("__.__.____"));
+}
+
+TEST_F(FormFindTest, CalendarOpensAtTheTypedDateOrTodayInTheInterfaceLanguage) {
+    auto* from = child<TDateField>("DateEditFrom");
+    from->ShowCalendar();
+    EXPECT_EQ(from->Calendar()->selectedDate(), QDate::currentDate());
+    EXPECT_EQ(from->Calendar()->locale().language(), QLocale::Russian);
+    SetDate(*from, *EncodeDate(2004, 3, 15));
+    from->ShowCalendar();
+    EXPECT_EQ(from->Calendar()->monthShown(), 3);
+    EXPECT_EQ(from->Calendar()->yearShown(), 2004);
+    emit from->Calendar()->clicked(QDate(2004, 3, 16));
+    EXPECT_EQ(from->Edit()->text(), QStringLiteral("16.03.2004"));
+    EXPECT_FALSE(from->CalendarShown());
+    QTest::keyClick(from->Edit(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_TRUE(from->CalendarShown()) << "the keyboard opens the calendar too";
+    EXPECT_EQ(from->Calendar()->selectedDate(), QDate(2004, 3, 16));
+}
+
+TEST_F(FormFindTest, ClearUnticksRefiningTheResults) {
+    editText()->setEditText(QStringLiteral("налог"));
+    run();
+    editText()->setEditText(QStringLiteral("налог"));
+    run();
+    selectedResult = shown;
+    form->Prepare();
+    ASSERT_TRUE(child<QCheckBox>("CheckResult")->isEnabled());
+    child<QCheckBox>("CheckResult")->setChecked(true);
+    form->ClearConditions();
+    EXPECT_FALSE(child<QCheckBox>("CheckResult")->isChecked());
+    EXPECT_FALSE(form->Conditions().refine);
+}
+
+TEST_F(FormFindTest, EveryShowingStartsOnTheFirstField) {
+    form->show();
+    editText()->setFocus();
+    form->hide();
+    form->Prepare();
+    form->show();
+    EXPECT_EQ(form->focusWidget(), child<QComboBox>("EditNumber"));
+    form->hide();
 }
 
 TEST_F(FormFindTest, NothingEnteredOrFoundKeepsTheDialogOpen) {
@@ -236,7 +307,8 @@ TEST_F(FormFindTest, ChoosingTypesFillsTheFieldAndCodes) {
         list->setCurrentRow(1); // "Кодекс"
         dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
         list->setCurrentRow(0); // "Закон", added by OK
-        dialog.accept();
+        dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        dialog.accept(); // "Закон" is still highlighted: OK does not add it twice
         return dialog.result();
     };
     form->ChooseCodes(1);

@@ -1,5 +1,5 @@
-// TFormSelect: adding and removing chosen items by button, popup, double
-// click and Space; OK adds the highlighted item; comma text.
+// TFormSelect: adding (each name once) and removing chosen items by button,
+// popup, double click and Space; OK adds the highlighted item; comma text.
 #include "search/FormSelect.h"
 
 #include "platform/Cp1251.h"
@@ -43,12 +43,16 @@ TEST_F(FormSelectTest, FillSortsTheListAndStartsWithoutAChoice) {
     EXPECT_EQ(list2->count(), 0);
 }
 
-TEST_F(FormSelectTest, AddTwiceByButtonPopupAndSpace) {
+TEST_F(FormSelectTest, ButtonPopupSpaceAndOkChooseANameOnce) {
     list1->setCurrentRow(1);
     click("Button1");
     list1->findChild<QAction*>(QStringLiteral("NAdd"))->trigger();
     QTest::keyClick(list1, Qt::Key_Space);
-    EXPECT_EQ(codes(), (std::vector<int32_t>{2, 2, 2}));
+    click("Button3"); // OK with the chosen name still highlighted
+    EXPECT_EQ(codes(), (std::vector<int32_t>{2}));
+    list1->setCurrentRow(0);
+    QTest::keyClick(list1, Qt::Key_Space);
+    EXPECT_EQ(codes(), (std::vector<int32_t>{2, 1}));
 }
 
 TEST_F(FormSelectTest, RemoveByButtonAndDoubleClick) {

@@ -3,7 +3,11 @@
 #include "gui/QtText.h"
 #include "view/ViewHost.h"
 
+#include "view/FrmComment.h"
+
 #include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
 #include <map>
 
 using namespace kvelo;
@@ -218,6 +222,63 @@ TEST_F(FrmViewTest, FontSizeIsAppliedOnlyWhenItChanges) {
     view->ApplyFontSize(14);
     EXPECT_EQ(frame().fontSize, 14);
     EXPECT_EQ(view->FontSize(), 14);
+}
+
+// The note window follows the document shown and steps aside for dialogs;
+// an empty folder says so.
+class FrmViewNoteTest : public FrmViewTest {
+protected:
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        using nlohmann::json;
+        pack("notes.phb",
+             json{{"name", "Заметки"},
+                  {"storage", "companion"},
+                  {"baseDate", "15.03.2024"},
+                  {"tree", json::array({json{{"doc", 201}}, json{{"doc", 202}},
+                                        json{{"folder", "Пусто"}, {"children", json::array()}}})},
+                  {"documents",
+                   json::array(
+                       {json{{"id", 201},
+                             {"title", "С заметкой"},
+                             {"comment", "NB Replaced by No. 88"},
+                             {"text", "{\\rtf1 a}"}},
+                        json{{"id", 202}, {"title", "Без заметки"}, {"text", "{\\rtf1 b}"}}})}});
+        open();
+        view = std::make_unique<TFrmView>(bases(), host, frames);
+    }
+    bool noteShown() {
+        const TFrmComment* note = TFrmComment::Existing();
+        return note && note->isVisible();
+    }
+};
+
+TEST_F(FrmViewNoteTest, NoteBelongsToTheDocumentShown) {
+    view->Navigate("201", true);
+    ASSERT_TRUE(noteShown());
+    EXPECT_EQ(TFrmComment::Existing()->Memo()->toPlainText(),
+              QStringLiteral("NB Replaced by No. 88"));
+    view->Navigate("202", true);
+    EXPECT_FALSE(noteShown()) << "a document without a note hides the previous note";
+    view->Navigate("201", true);
+    view->HistoryGoTo(view->HistoryIndex() + 1);
+    EXPECT_FALSE(noteShown()) << "going back to a document without a note hides it too";
+}
+
+TEST_F(FrmViewNoteTest, NoteStepsAsideForAModalDialog) {
+    view->Navigate("201", true);
+    ASSERT_TRUE(noteShown());
+    QDialog dialog;
+    dialog.setModal(true);
+    dialog.show();
+    EXPECT_FALSE(noteShown());
+    EXPECT_FALSE(TFrmComment::Existing()->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(FrmViewNoteTest, AnEmptyFolderSaysItIsEmpty) {
+    view->Navigate(handleAddress("Пусто"), true);
+    EXPECT_NE(frame().bodies.back().find("emptyFolder"), std::string::npos)
+        << "the text of the language file's key, not a blank page";
 }
 
 } // namespace
