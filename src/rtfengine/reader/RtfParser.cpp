@@ -452,10 +452,14 @@ void TRtfParser::ApplyParaProperty(TProperty property, int32_t value) {
 // U+F0xx; the common ones have an equivalent in code page 1251.
 static char32_t symbolFontEquivalent(char32_t codePoint) {
     switch (codePoint) {
-    case 0xF0B7: return 0x2022; // bullet
-    case 0xF0A7: return 0x00A7; // section sign (Wingdings square in lists)
-    case 0xF02D: return 0x2013; // dash
-    default: return codePoint;
+    case 0xF0B7:
+        return 0x2022; // bullet
+    case 0xF0A7:
+        return 0x00A7; // section sign (Wingdings square in lists)
+    case 0xF02D:
+        return 0x2013; // dash
+    default:
+        return codePoint;
     }
 }
 
@@ -628,9 +632,17 @@ void TRtfParser::FinishDocument() {
 
 // Bookmarks name paragraphs that may still be open while they are read, so
 // they join the list at the end, for the blocks that made it into the document.
+// Only the bookmarked blocks are looked for: a set of every block would cost
+// as much as a small block per table cell.
 void TRtfParser::RegisterBookmarks() {
+    std::unordered_set<const TSectionBase*> wanted;
+    for (const auto& bookmark : bookmarks_)
+        if (bookmark.Alive) wanted.insert(bookmark.Block);
+    if (wanted.empty()) return;
     std::unordered_set<const TSectionBase*> live;
-    ForEachBlockDeep(doc_, [&](const TSectionBase& block) { live.insert(&block); });
+    ForEachBlockDeep(doc_, [&](const TSectionBase& block) {
+        if (wanted.count(&block)) live.insert(&block);
+    });
     for (const auto& bookmark : bookmarks_)
         if (bookmark.Alive && live.count(bookmark.Block))
             doc_.Bookmarks.Add(bookmark.Name, bookmark.Block);
