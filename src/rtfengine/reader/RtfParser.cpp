@@ -452,14 +452,10 @@ void TRtfParser::ApplyParaProperty(TProperty property, int32_t value) {
 // U+F0xx; the common ones have an equivalent in code page 1251.
 static char32_t symbolFontEquivalent(char32_t codePoint) {
     switch (codePoint) {
-    case 0xF0B7:
-        return 0x2022; // bullet
-    case 0xF0A7:
-        return 0x00A7; // section sign (Wingdings square in lists)
-    case 0xF02D:
-        return 0x2013; // dash
-    default:
-        return codePoint;
+    case 0xF0B7: return 0x2022; // bullet
+    case 0xF0A7: return 0x00A7; // section sign (Wingdings square in lists)
+    case 0xF02D: return 0x2013; // dash
+    default: return codePoint;
     }
 }
 
