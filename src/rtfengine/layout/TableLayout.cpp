@@ -145,25 +145,31 @@ void TableLayout::layoutRows() {
     const int extra = cellExtraPx();
     rowHeightsPx_.assign(table_.Rows.size(), 0);
     keptContents_.clear(); // laid out again below at the new widths
-    // Pass by pass for row spans 1, 2, ...: one stable sort instead of one
-    // walk over all cells per span, which a cell merged over thousands of
-    // rows would make quadratic.
-    std::vector<CellRecord*> bySpan;
-    bySpan.reserve(cells_.size());
-    for (CellRecord& record : cells_)
-        bySpan.push_back(&record);
-    std::stable_sort(bySpan.begin(), bySpan.end(), [](const CellRecord* a, const CellRecord* b) {
+    const auto measure = [&](CellRecord& box) {
+        box.contentHeightPx = contentLayoutAt(*box.cell, contentWidthPx(box))->heightPx();
+        const int need =
+            std::max(box.contentHeightPx, box.cell->SpecifiedHeight - 2 * pad + 2) + extra;
+        if (box.rowSpan == 1)
+            rowHeightsPx_[box.row] = std::max(rowHeightsPx_[box.row], need);
+        else
+            spreadOverRows(rowHeightsPx_, box.row, box.rowSpan, need);
+    };
+    // Pass by pass for row spans 1, 2, ...: one stable sort of the merged
+    // cells instead of one walk over all cells per span, which a cell merged
+    // over thousands of rows would make quadratic. Only merged cells are
+    // sorted, so a table without them needs no list as long as itself.
+    std::vector<CellRecord*> merged;
+    for (CellRecord& record : cells_) {
+        if (record.rowSpan == 1)
+            measure(record);
+        else
+            merged.push_back(&record);
+    }
+    std::stable_sort(merged.begin(), merged.end(), [](const CellRecord* a, const CellRecord* b) {
         return a->rowSpan < b->rowSpan;
     });
-    for (CellRecord* box : bySpan) {
-        box->contentHeightPx = contentLayoutAt(*box->cell, contentWidthPx(*box))->heightPx();
-        const int need =
-            std::max(box->contentHeightPx, box->cell->SpecifiedHeight - 2 * pad + 2) + extra;
-        if (box->rowSpan == 1)
-            rowHeightsPx_[box->row] = std::max(rowHeightsPx_[box->row], need);
-        else
-            spreadOverRows(rowHeightsPx_, box->row, box->rowSpan, need);
-    }
+    for (CellRecord* record : merged)
+        measure(*record);
 }
 
 void TableLayout::placeGrid(int availablePx, int leftEdgePx) {
