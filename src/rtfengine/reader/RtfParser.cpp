@@ -410,7 +410,8 @@ void TRtfParser::ApplyCharProperty(TProperty property, int32_t value) {
         return;
     case TProperty::FontCharset:
         if (lastFontEntry_ >= 0)
-            doc_.FontTable[static_cast<size_t>(lastFontEntry_)].Font.Charset = value;
+            doc_.FontTable[static_cast<size_t>(lastFontEntry_)].Font.Charset =
+                static_cast<uint8_t>(value);
         return;
     default:
         return;
