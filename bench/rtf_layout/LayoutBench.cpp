@@ -235,7 +235,10 @@ void BM_ReadAndLayOutWhole(benchmark::State& state) {
 // Each case runs in a fresh process (this program started again with
 // --peak-memory CASE), which loads about 10 MB of text into a viewer of
 // 1000 x 800 px, as the program shows a body, paints the first screen and
-// prints its peak resident size. The benchmark reports it as peak_MB.
+// prints its peak resident size. The benchmark reports it as peak_MB, and
+// what loading added to the process as document_MB. The last case leaves
+// the viewer out: the model and layout alone, read with each block laid out
+// as it arrives.
 
 constexpr std::size_t kTenMegabytes = std::size_t(10) << 20;
 
@@ -283,6 +286,8 @@ std::string peakMemoryRtf(int kind) {
     }
 }
 
+constexpr int kReadAndLayOutCase = 3;
+
 long peakResidentKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -294,7 +299,14 @@ int runPeakMemoryCase(int kind, int argc, char** argv) {
     QApplication app(argc, argv);
     const std::string rtf = peakMemoryRtf(kind);
     const long beforeKb = peakResidentKb();
-    {
+    if (kind == kReadAndLayOutCase) {
+        TSectionList doc;
+        DocumentLayout layout(doc, sharedFonts());
+        layout.beginIncremental(kWidthPx);
+        RtfParseBytes(doc, rtf.data(), rtf.size());
+        layout.endIncremental();
+        benchmark::DoNotOptimize(layout.heightPx());
+    } else {
         TRtfViewer viewer;
         viewer.resize(1000, 800);
         TByteViewStream body(reinterpret_cast<const uint8_t*>(rtf.data()),
@@ -347,8 +359,9 @@ void registerAll() {
             ->Args({kind})
             ->Unit(benchmark::kMillisecond);
     }
-    const char* peakCases[] = {"OneParagraph", "OneLongWord", "TableCells"};
-    for (int kind = 0; kind < 3; ++kind)
+    const char* peakCases[] = {"OneParagraph", "OneLongWord", "TableCells",
+                               "TableCellsReadAndLayOut"};
+    for (int kind = 0; kind <= kReadAndLayOutCase; ++kind)
         benchmark::RegisterBenchmark(
             (std::string("PeakMemory/") + peakCases[kind] + "/10MB").c_str(),
             BM_PeakMemoryOf10MBText)

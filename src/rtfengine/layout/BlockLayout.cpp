@@ -65,7 +65,8 @@ ParagraphInput SectionLayout::inputOf(const TSection& section, LayoutContext& ct
         in.runs.push_back(
             {run.Start, &ctx.fontOf(run.Font), toQColor(run.Font.Color), run.LinkTarget});
     }
-    if (in.runs.empty()) in.runs.push_back({0, &ctx.fontOf(section.ParagraphFont), Qt::black, {}});
+    if (in.runs.empty())
+        in.runs.push_back({0, &ctx.fontOf(section.ParagraphFont()), Qt::black, {}});
     in.runs.front().start = 0;
     for (const TImageObj& image : section.Images) {
         const QSize size = ctx.images->displaySize(image);

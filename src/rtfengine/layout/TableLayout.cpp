@@ -31,32 +31,37 @@ QRect TableLayout::CellBox::fillRect(int spacingPx) const {
 }
 
 TableLayout::TableLayout(TRtfTable& table, const TCell& container, LayoutContext& ctx)
-    : BlockLayout(table), table_(table), contentCtx_(ctx) {
+    : BlockLayout(table), table_(table), contentCtx_(ctx),
+      containerHasBackground_(container.HasBackground), containerBackground_(container.Background) {
     contentCtx_.onBlockError = nullptr;
     if (!table_.GridComplete) table_.CompleteGrid();
     if (table_.TooManyColumns()) {
         error_ = "Table has too many Columns";
         return;
     }
-    collectCells(container);
+    collectCells();
     computeColumnNeeds();
 }
 
 std::shared_ptr<const FlowLayout> TableLayout::contentLayout(const CellBox& box) const {
+    return contentLayoutAt(*box.cell, box.contentWidthPx);
+}
+
+std::shared_ptr<const FlowLayout> TableLayout::contentLayoutAt(TCellObj& cell, int widthPx) const {
     constexpr std::size_t kKeptFromBlocks = 32;
-    const bool keep = box.cell->Content.Count() >= kKeptFromBlocks;
+    const bool keep = cell.Content.Count() >= kKeptFromBlocks;
     if (keep) {
-        auto kept = keptContents_.find(&box);
+        auto kept = keptContents_.find(&cell);
         if (kept != keptContents_.end()) return kept->second;
     }
-    auto content = std::make_shared<FlowLayout>(box.cell->Content);
-    content->layoutAll(contentCtx_, box.contentWidthPx);
-    if (keep) keptContents_[&box] = content;
+    auto content = std::make_shared<FlowLayout>(cell.Content);
+    content->layoutAll(contentCtx_, widthPx);
+    if (keep) keptContents_[&cell] = content;
     return content;
 }
 
-WidthRangePx TableLayout::contentWidthRange(const CellBox& box) const {
-    FlowLayout content(box.cell->Content);
+WidthRangePx TableLayout::contentWidthRange(TCellObj& cell) const {
+    FlowLayout content(cell.Content);
     content.prepare(contentCtx_);
     return content.widthRange();
 }
@@ -65,7 +70,7 @@ int TableLayout::cellExtraPx() const {
     return 2 * table_.CellPaddingPx + table_.CellSpacingPx - 1;
 }
 
-void TableLayout::collectCells(const TCell& container) {
+void TableLayout::collectCells() {
     const int columns = table_.ColumnCount;
     const int rows = static_cast<int>(table_.Rows.size());
     std::size_t count = 0;
@@ -76,16 +81,13 @@ void TableLayout::collectCells(const TCell& container) {
         for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < columns; ++c) {
             TCellObj& cell = *row.Cells[c];
             if (cell.IsPlaceholder()) continue;
-            CellBox box;
-            box.cell = &cell;
-            box.row = r;
-            box.column = c;
-            box.columnSpan = std::clamp(cell.ColSpan, 1, columns - c);
-            box.rowSpan = std::clamp(cell.RowSpan, 1, rows - r);
-            box.hasBackground = cell.Content.HasBackground || container.HasBackground;
-            box.background = toQColor(cell.Content.HasBackground ? cell.Content.Background
-                                                                 : container.Background);
-            cells_.push_back(std::move(box));
+            CellRecord record;
+            record.cell = &cell;
+            record.row = r;
+            record.column = static_cast<int16_t>(c);
+            record.columnSpan = static_cast<int16_t>(std::clamp(cell.ColSpan, 1, columns - c));
+            record.rowSpan = std::clamp(cell.RowSpan, 1, rows - r);
+            cells_.push_back(record);
         }
     }
 }
@@ -102,12 +104,12 @@ void TableLayout::computeColumnNeeds() {
     const int definedPx = table_.WidthIsPercent ? table_.DefinedWidthPx : table_.SpecifiedWidth;
     std::vector<WidthRangePx> ranges;
     ranges.reserve(cells_.size());
-    for (const CellBox& box : cells_)
-        ranges.push_back(contentWidthRange(box));
+    for (const CellRecord& record : cells_)
+        ranges.push_back(contentWidthRange(*record.cell));
     int widestSpan = 1;
     for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const CellBox& box = cells_[i];
-        widestSpan = std::max(widestSpan, box.columnSpan);
+        const CellRecord& box = cells_[i];
+        widestSpan = std::max(widestSpan, int{box.columnSpan});
         if (box.columnSpan != 1) continue;
         const WidthRangePx range = ranges[i];
         minPx_[box.column] = std::max(minPx_[box.column], range.narrowest + extra);
@@ -120,7 +122,7 @@ void TableLayout::computeColumnNeeds() {
     }
     for (int span = 2; span <= widestSpan; ++span) {
         for (std::size_t i = 0; i < cells_.size(); ++i) {
-            const CellBox& box = cells_[i];
+            const CellRecord& box = cells_[i];
             if (box.columnSpan != span) continue;
             const WidthRangePx range = ranges[i];
             spreadProportionally(minPx_, box.column, span, range.narrowest + extra);
@@ -139,33 +141,38 @@ int TableLayout::tableWidthPx(int availablePx) const {
 }
 
 void TableLayout::layoutRows() {
-    const int pad = table_.CellPaddingPx, spacing = table_.CellSpacingPx;
+    const int pad = table_.CellPaddingPx;
     const int extra = cellExtraPx();
     rowHeightsPx_.assign(table_.Rows.size(), 0);
     keptContents_.clear(); // laid out again below at the new widths
-    // Pass by pass for row spans 1, 2, ...: one stable sort instead of one
-    // walk over all cells per span, which a cell merged over thousands of
-    // rows would make quadratic.
-    std::vector<CellBox*> bySpan;
-    bySpan.reserve(cells_.size());
-    for (CellBox& box : cells_)
-        bySpan.push_back(&box);
-    std::stable_sort(bySpan.begin(), bySpan.end(),
-                     [](const CellBox* a, const CellBox* b) { return a->rowSpan < b->rowSpan; });
-    for (CellBox* box : bySpan) {
-        box->widthPx = sumOf(columnWidthsPx_, box->column, box->columnSpan);
-        box->contentWidthPx = box->widthPx - 2 * pad - spacing + 1;
-        box->contentHeightPx = contentLayout(*box)->heightPx();
+    const auto measure = [&](CellRecord& box) {
+        box.contentHeightPx = contentLayoutAt(*box.cell, contentWidthPx(box))->heightPx();
         const int need =
-            std::max(box->contentHeightPx, box->cell->SpecifiedHeight - 2 * pad + 2) + extra;
-        if (box->rowSpan == 1)
-            rowHeightsPx_[box->row] = std::max(rowHeightsPx_[box->row], need);
+            std::max(box.contentHeightPx, box.cell->SpecifiedHeight - 2 * pad + 2) + extra;
+        if (box.rowSpan == 1)
+            rowHeightsPx_[box.row] = std::max(rowHeightsPx_[box.row], need);
         else
-            spreadOverRows(rowHeightsPx_, box->row, box->rowSpan, need);
+            spreadOverRows(rowHeightsPx_, box.row, box.rowSpan, need);
+    };
+    // Pass by pass for row spans 1, 2, ...: one stable sort of the merged
+    // cells instead of one walk over all cells per span, which a cell merged
+    // over thousands of rows would make quadratic. Only merged cells are
+    // sorted, so a table without them needs no list as long as itself.
+    std::vector<CellRecord*> merged;
+    for (CellRecord& record : cells_) {
+        if (record.rowSpan == 1)
+            measure(record);
+        else
+            merged.push_back(&record);
     }
+    std::stable_sort(merged.begin(), merged.end(), [](const CellRecord* a, const CellRecord* b) {
+        return a->rowSpan < b->rowSpan;
+    });
+    for (CellRecord* record : merged)
+        measure(*record);
 }
 
-void TableLayout::placeCells(int availablePx, int leftEdgePx) {
+void TableLayout::placeGrid(int availablePx, int leftEdgePx) {
     xOffsetPx_ = 0;
     if (outerWidthPx_ < availablePx) {
         if (table_.Alignment == TAlignment::Center) xOffsetPx_ = (availablePx - outerWidthPx_) / 2;
@@ -177,19 +184,53 @@ void TableLayout::placeCells(int availablePx, int leftEdgePx) {
     rowTopsPx_.assign(rowHeightsPx_.size(), topPx_);
     for (std::size_t r = 1; r < rowHeightsPx_.size(); ++r)
         rowTopsPx_[r] = rowTopsPx_[r - 1] + rowHeightsPx_[r - 1];
+}
+
+int TableLayout::rowBottomPx(int row) const {
+    return rowTopsPx_[row] + rowHeightsPx_[row];
+}
+
+int TableLayout::contentWidthPx(const CellRecord& record) const {
+    const int widthPx =
+        columnLeftsPx_[record.column + record.columnSpan] - columnLeftsPx_[record.column];
+    return widthPx - 2 * table_.CellPaddingPx - table_.CellSpacingPx + 1;
+}
+
+TableLayout::CellBox TableLayout::cellBox(std::size_t i) const {
+    const CellRecord& record = cells_[i];
+    const TCellObj& cell = *record.cell;
+    CellBox box;
+    box.cell = record.cell;
+    box.row = record.row;
+    box.column = record.column;
+    box.columnSpan = record.columnSpan;
+    box.rowSpan = record.rowSpan;
+    box.hasBackground = cell.Content.HasBackground || containerHasBackground_;
+    box.background =
+        toQColor(cell.Content.HasBackground ? cell.Content.Background : containerBackground_);
+    if (rowTopsPx_.empty()) return box; // not laid out yet
     const int pad = table_.CellPaddingPx, spacing = table_.CellSpacingPx;
-    const int extra = cellExtraPx();
-    for (CellBox& box : cells_) {
-        box.xPx = gridXPx_ + sumOf(columnWidthsPx_, 0, box.column);
-        box.yPx = rowTopsPx_[box.row];
-        box.heightPx = sumOf(rowHeightsPx_, box.row, box.rowSpan);
-        const int free = box.heightPx - box.contentHeightPx - extra;
-        box.contentOffsetPx = box.cell->VAlign == TCellVAlign::Center   ? free / 2
-                              : box.cell->VAlign == TCellVAlign::Bottom ? free
-                                                                        : 0;
-        box.contentXPx = box.xPx + spacing + pad;
-        box.contentYPx = box.yPx + spacing + pad + box.contentOffsetPx;
-    }
+    box.xPx = gridXPx_ + columnLeftsPx_[record.column];
+    box.yPx = rowTopsPx_[record.row];
+    box.widthPx = columnLeftsPx_[record.column + record.columnSpan] - columnLeftsPx_[record.column];
+    box.heightPx = rowBottomPx(record.row + record.rowSpan - 1) - box.yPx;
+    box.contentWidthPx = contentWidthPx(record);
+    box.contentHeightPx = record.contentHeightPx;
+    const int free = box.heightPx - box.contentHeightPx - cellExtraPx();
+    box.contentOffsetPx = cell.VAlign == TCellVAlign::Center   ? free / 2
+                          : cell.VAlign == TCellVAlign::Bottom ? free
+                                                               : 0;
+    box.contentXPx = box.xPx + spacing + pad;
+    box.contentYPx = box.yPx + spacing + pad + box.contentOffsetPx;
+    return box;
+}
+
+std::vector<TableLayout::CellBox> TableLayout::cells() const {
+    std::vector<CellBox> boxes;
+    boxes.reserve(cells_.size());
+    for (std::size_t i = 0; i < cells_.size(); ++i)
+        boxes.push_back(cellBox(i));
+    return boxes;
 }
 
 // Per row, the parts of the row's band that no cell covers (the spacing and
@@ -198,19 +239,20 @@ void TableLayout::collectUncoveredArea() {
     uncovered_.assign(rowHeightsPx_.size(), {});
     if (!table_.HasBackground) return;
     const int spacing = table_.CellSpacingPx;
-    std::vector<const CellBox*> active;
+    std::vector<std::size_t> active; // cells reaching the row
     std::size_t next = 0;
     for (std::size_t r = 0; r < rowHeightsPx_.size(); ++r) {
-        active.erase(
-            std::remove_if(active.begin(), active.end(),
-                           [&](const CellBox* b) { return b->row + b->rowSpan <= int(r); }),
-            active.end());
+        active.erase(std::remove_if(active.begin(), active.end(),
+                                    [&](std::size_t i) {
+                                        return cells_[i].row + cells_[i].rowSpan <= int(r);
+                                    }),
+                     active.end());
         while (next < cells_.size() && cells_[next].row == int(r))
-            active.push_back(&cells_[next++]);
+            active.push_back(next++);
         const int bottom = r + 1 < rowTopsPx_.size() ? rowTopsPx_[r + 1] : topPx_ + heightPx_;
         QRegion band(QRect(gridXPx_, rowTopsPx_[r], gridWidthPx_, bottom - rowTopsPx_[r]));
-        for (const CellBox* box : active)
-            band -= QRegion(box->fillRect(spacing));
+        for (std::size_t i : active)
+            band -= QRegion(cellBox(i).fillRect(spacing));
         for (const QRect& rect : band)
             uncovered_[r].push_back(rect);
     }
@@ -223,15 +265,16 @@ int TableLayout::layout(LayoutContext& /*ctx*/, int yPx, IndentManager& indents)
     const int availablePx = indents.rightEdge(yPx) - leftPx;
     columnWidthsPx_ = columnWidths({minPx_, maxPx_, percent_}, tableWidthPx(availablePx),
                                    table_.SpecifiedWidth > 0);
-    gridWidthPx_ =
-        sumOf(columnWidthsPx_, 0, static_cast<int>(columnWidthsPx_.size())) + table_.CellSpacingPx;
+    columnLeftsPx_.assign(columnWidthsPx_.size() + 1, 0);
+    std::partial_sum(columnWidthsPx_.begin(), columnWidthsPx_.end(), columnLeftsPx_.begin() + 1);
+    gridWidthPx_ = columnLeftsPx_.back() + table_.CellSpacingPx;
     outerWidthPx_ = gridWidthPx_;
     layoutRows();
     heightPx_ =
         sumOf(rowHeightsPx_, 0, static_cast<int>(rowHeightsPx_.size())) + table_.CellSpacingPx;
     if (cells_.empty()) heightPx_ = 0;
     paintHeightPx_ = heightPx_;
-    placeCells(availablePx, leftPx);
+    placeGrid(availablePx, leftPx);
     indexRows();
     collectUncoveredArea();
     return heightPx_;
@@ -251,7 +294,7 @@ void TableLayout::indexRows() {
     spanStartRow_.resize(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r)
         spanStartRow_[r] = r;
-    for (const CellBox& box : cells_)
+    for (const CellRecord& box : cells_)
         for (int r = box.row + 1; r < box.row + box.rowSpan && r < rows; ++r)
             spanStartRow_[r] = std::min(spanStartRow_[r], box.row);
 }

@@ -12,11 +12,14 @@
 #include "rtfengine/layout/BlockLayout.h"
 #include "rtfengine/layout/FlowLayout.h"
 #include "rtfengine/layout/LayoutContext.h"
+#include "rtfengine/model/Font.h"
 
 #include <QColor>
 #include <QRect>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,7 +53,9 @@ public:
     int charAt(int index) const override;
     int findText(int fromIndex, const TextQuery& query) const override;
 
-    // Geometry, in px (cell boxes in the frame of the list holding the table).
+    // The geometry of a cell, in px (in the frame of the list holding the
+    // table). A table keeps a small record per cell and works the box out
+    // from the column widths and row heights when it is asked for.
     struct CellBox {
         TCellObj* cell = nullptr;
         int row = 0;
@@ -73,7 +78,11 @@ public:
     };
     const std::vector<int>& columnWidthsPx() const { return columnWidthsPx_; }
     const std::vector<int>& rowHeightsPx() const { return rowHeightsPx_; }
-    const std::vector<CellBox>& cells() const { return cells_; }
+    std::size_t cellCount() const { return cells_.size(); }
+    // Cell i, row by row, placeholders left out; i < cellCount().
+    CellBox cellBox(std::size_t i) const;
+    // Every cell's box (a copy of the whole grid: for inspection, not for walks).
+    std::vector<CellBox> cells() const;
     int gridXPx() const { return gridXPx_; }
     int gridWidthPx() const { return gridWidthPx_; }
     int cellExtraPx() const;
@@ -84,32 +93,48 @@ public:
     std::shared_ptr<const FlowLayout> contentLayout(const CellBox& box) const;
 
 private:
-    void collectCells(const TCell& container);
-    WidthRangePx contentWidthRange(const CellBox& box) const;
+    // What the table keeps of a cell: a million cells cost this much each.
+    struct CellRecord {
+        TCellObj* cell = nullptr;
+        int32_t row = 0;
+        int32_t rowSpan = 1;
+        int32_t contentHeightPx = 0;
+        int16_t column = 0; // fewer than kMaxTableColumns
+        int16_t columnSpan = 1;
+    };
+
+    void collectCells();
+    WidthRangePx contentWidthRange(TCellObj& cell) const;
+    std::shared_ptr<const FlowLayout> contentLayoutAt(TCellObj& cell, int widthPx) const;
+    int contentWidthPx(const CellRecord& record) const;
     void computeColumnNeeds();
     void indexRows();
     int rowAtY(int yPx) const;
+    int rowBottomPx(int row) const;
     std::size_t firstCellReaching(int row) const;
     int tableWidthPx(int availablePx) const;
     void layoutRows();
-    void placeCells(int availablePx, int leftEdgePx);
+    void placeGrid(int availablePx, int leftEdgePx);
     void collectUncoveredArea();
     void paintCell(PaintContext& ctx, const CellBox& box, int originXPx, int originYPx) const;
-    const CellBox* cellAtPoint(int xPx, int yPx) const;
-    const CellBox* cellHolding(int index) const;
+    std::optional<CellBox> cellAtPoint(int xPx, int yPx) const;
+    std::optional<CellBox> cellHolding(int index) const;
 
     TRtfTable& table_;
     // The context cell contents are laid out with; a block of a cell that
     // cannot be laid out is left out without a report (it would come at
     // every paint).
     mutable LayoutContext contentCtx_;
-    std::string error_;          // set when the table cannot be laid out
-    std::vector<CellBox> cells_; // row by row, placeholders left out
+    std::string error_;                       // set when the table cannot be laid out
+    bool containerHasBackground_;             // cells without a background of their own take the
+    TColor containerBackground_;              // one of the list holding the table
+    std::vector<CellRecord> cells_;           // row by row, placeholders left out
     std::vector<std::size_t> firstCellOfRow_; // per row (and one past the last): index into cells_
     std::vector<int> spanStartRow_;           // per row: the first row whose cells reach it
-    mutable std::unordered_map<const CellBox*, std::shared_ptr<const FlowLayout>> keptContents_;
+    mutable std::unordered_map<const TCellObj*, std::shared_ptr<const FlowLayout>> keptContents_;
     std::vector<int> minPx_, maxPx_, percent_;
     std::vector<int> columnWidthsPx_;
+    std::vector<int> columnLeftsPx_; // per column and one past the last, from the grid's left
     std::vector<int> rowHeightsPx_;
     std::vector<int> rowTopsPx_;                // in the frame, one per row
     std::vector<std::vector<QRect>> uncovered_; // per row, areas no cell covers

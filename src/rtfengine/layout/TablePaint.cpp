@@ -48,7 +48,7 @@ void TableLayout::paint(PaintContext& ctx, int originXPx, int originYPx) const {
             ctx.painter->fillRect(rect.translated(originXPx, originYPx), background);
     }
     for (std::size_t i = firstCellReaching(firstRow); i < cells_.size(); ++i) {
-        const CellBox& box = cells_[i];
+        const CellBox box = cellBox(i);
         const int rowTop = originYPx + box.yPx;
         if (rowHidden(rowTop)) break;
         if (rowTop + box.heightPx < ctx.clip.top()) continue;
@@ -91,49 +91,50 @@ bool contentHolds(const TCell& cell, int index) {
 
 } // namespace
 
-const TableLayout::CellBox* TableLayout::cellAtPoint(int xPx, int yPx) const {
+std::optional<TableLayout::CellBox> TableLayout::cellAtPoint(int xPx, int yPx) const {
     const int row = rowAtY(yPx);
     const std::size_t end = firstCellOfRow_.empty() ? 0 : firstCellOfRow_[row + 1];
     for (std::size_t i = firstCellReaching(row); i < end; ++i) {
-        if (cells_[i].fillRect(table_.CellSpacingPx).contains(xPx, yPx)) return &cells_[i];
+        CellBox box = cellBox(i);
+        if (box.fillRect(table_.CellSpacingPx).contains(xPx, yPx)) return box;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
-const TableLayout::CellBox* TableLayout::cellHolding(int index) const {
-    for (const CellBox& box : cells_) {
-        if (contentHolds(box.cell->Content, index)) return &box;
+std::optional<TableLayout::CellBox> TableLayout::cellHolding(int index) const {
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (contentHolds(cells_[i].cell->Content, index)) return cellBox(i);
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 int TableLayout::indexAt(int xPx, int yPx) const {
-    const CellBox* box = cellAtPoint(xPx, yPx);
+    const std::optional<CellBox> box = cellAtPoint(xPx, yPx);
     return box ? contentLayout(*box)->indexAt(xPx - box->contentXPx, yPx - box->contentYPx) : -1;
 }
 
 std::string_view TableLayout::linkAt(int xPx, int yPx) const {
-    const CellBox* box = cellAtPoint(xPx, yPx);
+    const std::optional<CellBox> box = cellAtPoint(xPx, yPx);
     // The target is the model's text, which outlives the content layout.
     return box ? contentLayout(*box)->linkAt(xPx - box->contentXPx, yPx - box->contentYPx)
                : std::string_view();
 }
 
 bool TableLayout::pointOf(int index, QPoint& point) const {
-    const CellBox* box = cellHolding(index);
+    const std::optional<CellBox> box = cellHolding(index);
     if (!box || !contentLayout(*box)->pointOf(index, point)) return false;
     point += QPoint(box->contentXPx, box->contentYPx);
     return true;
 }
 
 int TableLayout::charAt(int index) const {
-    const CellBox* box = cellHolding(index);
+    const std::optional<CellBox> box = cellHolding(index);
     return box ? contentLayout(*box)->charAt(index) : -1;
 }
 
 int TableLayout::findText(int fromIndex, const TextQuery& query) const {
-    for (const CellBox& box : cells_) {
-        const int hit = findInContent(box.cell->Content, fromIndex, query);
+    for (const CellRecord& record : cells_) {
+        const int hit = findInContent(record.cell->Content, fromIndex, query);
         if (hit >= 0) return hit;
     }
     return -1;

@@ -15,8 +15,7 @@ TSection::TSection(int32_t leftIndentTwips, TAlignment alignment, const std::str
 
 TSection::TSection(TBlockKind kind, int32_t leftIndentTwips, TAlignment alignment,
                    const std::string& linkTarget, const TMyFont& font)
-    : TSectionBase(kind), LeftIndentTwips(leftIndentTwips), Alignment(alignment),
-      ParagraphFont(font) {
+    : TSectionBase(kind), LeftIndentTwips(leftIndentTwips), Alignment(alignment) {
     Fonts.push_back(TFontObj{0, font, linkTarget});
 }
 
@@ -29,12 +28,11 @@ void TSection::CopySectionTo(TSection& other) const {
     other.LeftIndentTwips = LeftIndentTwips;
     other.RightIndentTwips = RightIndentTwips;
     other.Alignment = Alignment;
-    other.ParagraphFont = ParagraphFont;
 }
 
 std::unique_ptr<TSectionBase> TSection::Clone() const {
     auto copy =
-        std::make_unique<TSection>(LeftIndentTwips, Alignment, std::string(), ParagraphFont);
+        std::make_unique<TSection>(LeftIndentTwips, Alignment, std::string(), ParagraphFont());
     CopySectionTo(*copy);
     return copy;
 }
@@ -71,6 +69,11 @@ TImageObj& TSection::AddImage(TImageObj image) {
     Images.push_back(std::move(image));
     Text.push_back(kImageChar);
     return Images.back();
+}
+
+const TMyFont& TSection::ParagraphFont() const {
+    static const TMyFont kDefault;
+    return Fonts.empty() ? kDefault : Fonts.front().Font;
 }
 
 size_t TSection::RunIndexAt(int32_t index) const {
@@ -118,7 +121,7 @@ TPreFormated::TPreFormated(int32_t leftIndentTwips, TAlignment alignment,
 
 std::unique_ptr<TSectionBase> TPreFormated::Clone() const {
     auto copy =
-        std::make_unique<TPreFormated>(LeftIndentTwips, Alignment, std::string(), ParagraphFont);
+        std::make_unique<TPreFormated>(LeftIndentTwips, Alignment, std::string(), ParagraphFont());
     CopySectionTo(*copy);
     return copy;
 }

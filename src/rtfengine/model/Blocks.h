@@ -48,13 +48,14 @@ public:
     // length of a paragraph, the sum over the cells of a table, 0 otherwise.
     virtual int32_t Length() const { return 0; }
 
+    // Members are ordered so that a block wastes no padding: a document may
+    // hold millions of small blocks (one per table cell).
+    std::unique_ptr<TLayoutData> LayoutData;
     // Document index of the first character; assigned when the block joins a
     // document (TSectionList::Add) or by TSectionList::Renumber.
     int32_t FirstIndex = 0;
     // Set by the reader when a "~" (pre-formatted switch) occurred in the paragraph.
     bool HasPreFormattedSwitch = false;
-
-    std::unique_ptr<TLayoutData> LayoutData;
 
 protected:
     explicit TSectionBase(TBlockKind kind) : kind_(kind) {}
@@ -94,6 +95,10 @@ public:
     // The image whose placeholder is at `index`, or null.
     const TImageObj* ImageAt(int32_t index) const;
 
+    // The paragraph's font: that of its first run (a default font when the
+    // runs were taken away).
+    const TMyFont& ParagraphFont() const;
+
     // True when the text is empty or the reader's two-space filler of an empty paragraph.
     bool IsEmptyFiller() const { return Text.empty() || Text == "  "; }
 
@@ -104,7 +109,6 @@ public:
     int32_t LeftIndentTwips = 0;
     int32_t RightIndentTwips = 0;
     TAlignment Alignment = TAlignment::Left;
-    TMyFont ParagraphFont; // copy of the first run's font at creation
 
 protected:
     TSection(TBlockKind kind, int32_t leftIndentTwips, TAlignment alignment,

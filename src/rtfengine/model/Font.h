@@ -36,13 +36,14 @@ enum TFontStyle : uint8_t {
 // A font as the document describes it. The size is in half points as written
 // in the RTF (\fs); the layout scales it by the viewer's default size.
 struct TMyFont {
+    // Members are ordered so that a font, kept by every font run, wastes no padding.
     std::string Name; // face name from the font table (code page 1251); may be empty
     int32_t SizeHalfPoints = 24;
-    uint8_t Style = 0; // TFontStyle bits
     TColor Color = clBlack;
-    int32_t Charset = 204; // RTF \fcharset value
-    bool PreFormatted = false;
     int32_t FontTableIndex = -1; // position in the document's font table, -1 when none
+    uint8_t Charset = 204;       // RTF \fcharset value: a byte, like a Windows font's
+    uint8_t Style = 0;           // TFontStyle bits
+    bool PreFormatted = false;
 
     bool Bold() const { return Style & fsBold; }
     bool Italic() const { return Style & fsItalic; }

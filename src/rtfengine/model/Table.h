@@ -36,20 +36,22 @@ public:
     // has no \cellx of its own; every other cell has one, whatever its value.
     bool CoversSpannedColumn() const { return InSpannedColumn; }
 
+    // Members are ordered so that a cell wastes no padding: a document may
+    // hold millions of cells.
+    TCell Content; // background in Content.HasBackground / Content.Background
     int32_t ColSpan = 1;
     int32_t RowSpan = 1;
-    int32_t MergeMarker = 0;     // negative while reading: rows still to merge into the cell above
-    int32_t SpecifiedHeight = 0; // \trrh div 20
-    TCellVAlign VAlign = TCellVAlign::Top;
+    int32_t MergeMarker = 0;      // negative while reading: rows still to merge into the cell above
+    int32_t SpecifiedHeight = 0;  // \trrh div 20
     int32_t SpecifiedWidthPx = 0; // from the column computation
+    int32_t RightBoundaryTwips = 0; // \cellx; 0 for column-span placeholders
+    TCellVAlign VAlign = TCellVAlign::Top;
     bool WidthIsPercent = false;
     bool BorderTop = false;
     bool BorderLeft = false;
     bool BorderRight = false;
     bool BorderBottom = false;
-    TCell Content;                  // background in Content.HasBackground / Content.Background
-    int32_t RightBoundaryTwips = 0; // \cellx; 0 for column-span placeholders
-    bool InSpannedColumn = false;   // see CoversSpannedColumn
+    bool InSpannedColumn = false; // see CoversSpannedColumn
 };
 
 // One table row.

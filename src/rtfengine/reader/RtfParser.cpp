@@ -410,7 +410,8 @@ void TRtfParser::ApplyCharProperty(TProperty property, int32_t value) {
         return;
     case TProperty::FontCharset:
         if (lastFontEntry_ >= 0)
-            doc_.FontTable[static_cast<size_t>(lastFontEntry_)].Font.Charset = value;
+            doc_.FontTable[static_cast<size_t>(lastFontEntry_)].Font.Charset =
+                static_cast<uint8_t>(value);
         return;
     default:
         return;
@@ -628,9 +629,17 @@ void TRtfParser::FinishDocument() {
 
 // Bookmarks name paragraphs that may still be open while they are read, so
 // they join the list at the end, for the blocks that made it into the document.
+// Only the bookmarked blocks are looked for: a set of every block would cost
+// as much as a small block per table cell.
 void TRtfParser::RegisterBookmarks() {
+    std::unordered_set<const TSectionBase*> wanted;
+    for (const auto& bookmark : bookmarks_)
+        if (bookmark.Alive) wanted.insert(bookmark.Block);
+    if (wanted.empty()) return;
     std::unordered_set<const TSectionBase*> live;
-    ForEachBlockDeep(doc_, [&](const TSectionBase& block) { live.insert(&block); });
+    ForEachBlockDeep(doc_, [&](const TSectionBase& block) {
+        if (wanted.count(&block)) live.insert(&block);
+    });
     for (const auto& bookmark : bookmarks_)
         if (bookmark.Alive && live.count(bookmark.Block))
             doc_.Bookmarks.Add(bookmark.Name, bookmark.Block);

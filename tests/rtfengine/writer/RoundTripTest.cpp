@@ -82,7 +82,7 @@ std::string Description(const TSectionList& doc) {
     Describe(doc, doc, out);
     out << "fonts";
     for (size_t i = 0; i < doc.FontTable.Count(); ++i)
-        out << " " << doc.FontTable[i].Font.Name << "/" << doc.FontTable[i].Font.Charset;
+        out << " " << doc.FontTable[i].Font.Name << "/" << int{doc.FontTable[i].Font.Charset};
     return out.str();
 }
 
