@@ -138,6 +138,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     kvelo::SettingsPaths paths;
     paths.programDir = workDir + "/prog";
     paths.dataHome = workDir + "/home";
+    paths.configHome = workDir + "/config";
     paths.tempRoot = workDir + "/tmp";
     for (const std::string& dir : {paths.programDir, paths.tempRoot})
         std::filesystem::create_directories(dir);

@@ -84,6 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     paths.programDir = workDir + "/prog";
     paths.programName = "kvelo-query";
     paths.dataHome = workDir + "/home";
+    paths.configHome = workDir + "/config";
     paths.tempRoot = workDir + "/tmp";
     for (const std::string& dir : {paths.programDir, paths.tempRoot})
         fs::create_directories(dir);
@@ -94,7 +95,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteProgramFolder(kvelo::fuzz::SplitInput(data, size, kvelo::fuzz::ProgramFolderFileCount));
     kvelo::CreateIniFiles(paths);
-    kvelo::NextSplashPicture(kvelo::AppSettings().DataDir);
+    kvelo::NextSplashPicture(kvelo::AppSettings().DataDir, kvelo::AppSettings().ConfigDir);
     try {
         kvelo::Catalogue catalogue(kvelo::CatalogueOptionsFromSettings());
         Walk(catalogue);

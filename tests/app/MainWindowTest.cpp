@@ -42,7 +42,8 @@ protected:
     void SetUp() override {
         CatalogueFixture::SetUp();
         writeUtf8("kvelo.rus", "[Strings]\nnoDocument=Документ отсутствует\nkvlBase=Базы\n"
-                               "docExcl=Утратил силу\nnoLocFind=Нет «%s»\n");
+                               "docExcl=Утратил силу\nnoLocFind=Нет «%s»\n"
+                               "skippedBases=Не открыты файлы баз: %s\n");
         pack("main.phb", demoManifest());
         openSettings();
         main = std::make_unique<TFrmMain>(prompts);

@@ -27,7 +27,7 @@ protected:
         root = std::string(::mkdtemp(pattern)) + "/";
         ::mkdir((root + "DATA").c_str(), 0755);
         writeUtf8("kvelo.rus", "[Strings]\nnoDocument=Документ отсутствует\nkvlBase=Базы\n"
-                               "docExcl=Утратил силу\nskippedBases=Не открыты файлы баз: %s\n");
+                               "docExcl=Утратил силу\n");
     }
     void TearDown() override {
         catalogue.reset();
