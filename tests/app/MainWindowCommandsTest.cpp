@@ -3,7 +3,7 @@
 // commands, the copy shortcuts and the tool bar's theme icons.
 #include "app/MainWindow.h"
 #include "app/ShellPrompts.h"
-#include "view/CatalogueFixture.h"
+#include "MainWindowFixture.h"
 #include "view/FrmView.h"
 
 #include <QAction>
@@ -20,7 +20,7 @@
 #include <QToolBar>
 
 using namespace kvelo;
-using kvelo::testing::CatalogueFixture;
+using kvelo::testing::MainWindowFixture;
 
 namespace {
 
@@ -33,23 +33,12 @@ struct QuietPrompts : IShellPrompts {
     int Exec(QDialog&) override { return QDialog::Rejected; }
 };
 
-class MainWindowCommandsTest : public CatalogueFixture {
+class MainWindowCommandsTest : public MainWindowFixture<QuietPrompts> {
 protected:
-    QuietPrompts prompts;
-    std::unique_ptr<TFrmMain> main;
-
-    void SetUp() override {
-        CatalogueFixture::SetUp();
+    void WriteProgramFiles() override {
         writeUtf8("kvelo.rus", "[Strings]\nkvlBase=Базы\nwhyNoWindow=Нет окна документа\n"
                                "whyNoSelection=Ничего не выделено\n"
                                "[FrmMain]\nNCopy.Caption=Копия в буфер\nBtnCopy.Hint=Копия\n");
-        pack("main.phb", demoManifest());
-        openSettings();
-        main = std::make_unique<TFrmMain>(prompts);
-    }
-    void TearDown() override {
-        main.reset();
-        CatalogueFixture::TearDown();
     }
     QMenu* menu(const char* name) {
         return main->menuBar()->findChild<QMenu*>(QLatin1String(name));

@@ -6,7 +6,7 @@
 #include "bases/Catalogue.h"
 #include "gui/TreeView.h"
 #include "settings/Settings.h"
-#include "view/CatalogueFixture.h"
+#include "MainWindowFixture.h"
 #include "view/FrmView.h"
 
 #include <QAction>
@@ -17,7 +17,7 @@
 #include <QTest>
 
 using namespace kvelo;
-using kvelo::testing::CatalogueFixture;
+using kvelo::testing::MainWindowFixture;
 using nlohmann::json;
 
 namespace {
@@ -36,15 +36,10 @@ struct ScriptedPrompts : IShellPrompts {
     int Exec(QDialog& dialog) override { return exec(dialog); }
 };
 
-class MainWindowSearchTest : public CatalogueFixture {
+class MainWindowSearchTest : public MainWindowFixture<ScriptedPrompts> {
 protected:
-    ScriptedPrompts prompts;
-    std::unique_ptr<TFrmMain> main;
-
-    void SetUp() override {
-        CatalogueFixture::SetUp();
+    void WriteProgramFiles() override {
         writeUtf8("kvelo.rus", "[Strings]\nkvlBase=Базы\nFindNo=Поиск № %d\n");
-        pack("main.phb", demoManifest());
         pack("Словарь.trm", {{"name", "Словарь"},
                              {"tree",
                               {{{"folder", "А"}, {"children", {{{"doc", 901}}, {{"doc", 902}}}}},
@@ -53,12 +48,6 @@ protected:
                               {{{"id", 901}, {"title", "Акт"}, {"text", "{\\rtf1 a}"}},
                                {{"id", 902}, {"title", "Аренда"}, {"text", "{\\rtf1 b}"}},
                                {{"id", 903}, {"title", "Банк"}, {"text", "{\\rtf1 c}"}}}}});
-        openSettings();
-        main = std::make_unique<TFrmMain>(prompts);
-    }
-    void TearDown() override {
-        main.reset();
-        CatalogueFixture::TearDown();
     }
     // The global search with the dialog's text field set and "Выполнить" pressed.
     void search(const QString& text) {

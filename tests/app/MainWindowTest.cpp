@@ -3,7 +3,7 @@
 #include "app/ShellPrompts.h"
 #include "bases/Catalogue.h"
 #include "gui/TreeView.h"
-#include "view/CatalogueFixture.h"
+#include "MainWindowFixture.h"
 #include "view/FrmView.h"
 
 #include "rtfengine/model/PlainText.h"
@@ -19,7 +19,7 @@
 #include <QStatusBar>
 
 using namespace kvelo;
-using kvelo::testing::CatalogueFixture;
+using kvelo::testing::MainWindowFixture;
 
 namespace {
 
@@ -34,23 +34,12 @@ struct ScriptedPrompts : IShellPrompts {
     int Exec(QDialog& dialog) override { return exec(dialog); }
 };
 
-class MainWindowTest : public CatalogueFixture {
+class MainWindowTest : public MainWindowFixture<ScriptedPrompts> {
 protected:
-    ScriptedPrompts prompts;
-    std::unique_ptr<TFrmMain> main;
-
-    void SetUp() override {
-        CatalogueFixture::SetUp();
+    void WriteProgramFiles() override {
         writeUtf8("kvelo.rus", "[Strings]\nnoDocument=Документ отсутствует\nkvlBase=Базы\n"
                                "docExcl=Утратил силу\nnoLocFind=Нет «%s»\n"
                                "skippedBases=Не открыты файлы баз: %s\n");
-        pack("main.phb", demoManifest());
-        openSettings();
-        main = std::make_unique<TFrmMain>(prompts);
-    }
-    void TearDown() override {
-        main.reset();
-        CatalogueFixture::TearDown();
     }
     bool enabled(const char* name) { return main->Action(QLatin1String(name))->isEnabled(); }
     TTreeNode* find(const std::string& utf8) {

@@ -15,7 +15,7 @@
 #include "rtfengine/viewer/RtfPrint.h"
 #include "search/FormFind.h"
 #include "search/FormSelect.h"
-#include "view/CatalogueFixture.h"
+#include "MainWindowFixture.h"
 #include "view/FrmView.h"
 
 #include <QAction>
@@ -36,7 +36,7 @@
 #include <QTest>
 
 using namespace kvelo;
-using kvelo::testing::CatalogueFixture;
+using kvelo::testing::MainWindowFixture;
 
 namespace {
 
@@ -49,21 +49,10 @@ struct ScriptedPrompts : IShellPrompts {
     int Exec(QDialog& dialog) override { return exec(dialog); }
 };
 
-class MainWindowUsabilityTest : public CatalogueFixture {
+class MainWindowUsabilityTest : public MainWindowFixture<ScriptedPrompts> {
 protected:
-    ScriptedPrompts prompts;
-    std::unique_ptr<TFrmMain> main;
-
-    void SetUp() override {
-        CatalogueFixture::SetUp();
+    void WriteProgramFiles() override {
         writeUtf8("kvel.ini", "[SETUP]\nLANGUAGE=kvelo.rus\n");
-        pack("main.phb", demoManifest());
-        openSettings();
-        main = std::make_unique<TFrmMain>(prompts);
-    }
-    void TearDown() override {
-        main.reset();
-        CatalogueFixture::TearDown();
     }
     TTreeNode* folder(const std::string& utf8) {
         const std::string text = cp1251::fromUtf8(utf8);
