@@ -21,7 +21,7 @@ bool IsDigit(int c) {
 const std::array<uint8_t, 256> kTextStop = [] {
     std::array<uint8_t, 256> t{};
     t['\\'] = t['{'] = t['}'] = t['~'] = 1;
-    t[0] = t['\n'] = t['\r'] = 2;
+    t[0] = t['\n'] = t['\r'] = t[uint8_t(kImageChar)] = 2;
     return t;
 }();
 
@@ -501,9 +501,11 @@ void TRtfParser::ParseChar(uint8_t c, bool literal) {
 }
 
 // A NUL byte (from \'00, \u0 or \bin data) never enters the text: text
-// consumers treat NUL as its end.
+// consumers treat NUL as its end. Nor does the byte the model reserves for a
+// picture's place (kImageChar): read as a character it would be a picture
+// without a picture.
 void TRtfParser::PrintChar(uint8_t c, bool literal) {
-    if (c == 0) return;
+    if (c == 0 || c == uint8_t(kImageChar)) return;
     CheckTable();
     TSection& para = EnsureParagraph();
     if (!literal && c == '*' && rowStarted_) {
@@ -523,7 +525,8 @@ void TRtfParser::PrintChar(uint8_t c, bool literal) {
 }
 
 // Appends the plain characters that follow in the input, up to the next
-// backslash, brace or "~"; line breaks and NUL bytes inside are skipped.
+// backslash, brace or "~"; line breaks, NUL bytes and kImageChar inside are
+// skipped.
 void TRtfParser::CollectPlainText(std::string& text) {
     while (!in_.HasPushBack()) {
         const size_t available = in_.Available();

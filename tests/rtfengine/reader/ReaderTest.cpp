@@ -33,6 +33,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A stray digit counts as 0; the NUL byte it makes is not text.
         TextCase{"HexEscapeUpperAndStrayDigit", "{\\rtf1 \\'C1\\'zz.}", {"\xC1."}},
         TextCase{"NulBytesNeverEnterTheText", "{\\rtf1 a\\'00b{\\bin1 \0}c}"s, {"abc"}},
+        // The model's picture marker is no character of a document.
+        TextCase{"PictureMarkerByteIsNotText", "{\\rtf1 a\\'04b\x04" "c}", {"abc"}},
+        TextCase{"PictureMarkerAloneMakesNoParagraph", "\x04", {}},
         TextCase{"SpaceAfterControlWordIsConsumed", "{\\rtf1 a\\par\\par b}", {"a", "  ", "b"}},
         TextCase{"SpaceAfterControlWordIsConsumed2", "{\\rtf1 a\\par \\par b}", {"a", "  ", "b"}},
         TextCase{"SecondSpaceIsText", "{\\rtf1 \\b  x}", {" x"}},
