@@ -259,16 +259,22 @@ void TRtfParser::ComputeColumns(TRtfTable& table) {
 // above) makes that cell the head without a span. The content of every merged
 // cell moves, top to bottom, into the head of its chain, so each block moves
 // once and the merge stays linear in the size of the table.
+// A row whose every cell joins a head without a span is left with nothing,
+// not even a placeholder, and is dropped: no RTF can write a row without
+// cells back.
 void TRtfParser::MergeVertically(TRtfTable& table) {
     struct ChainLink {
         TCellObj* head; // the cell that stays and takes the content
         bool spanGrows; // the head was not marked itself
     };
     std::unordered_map<int32_t, ChainLink> above; // right boundary -> link in the row above
+    std::vector<std::unique_ptr<TCellList>> rows;
+    rows.reserve(table.Rows.size());
     for (auto& row : table.Rows) {
         std::unordered_map<int32_t, ChainLink> current;
         std::vector<std::unique_ptr<TCellObj>> kept;
         kept.reserve(row->Cells.size());
+        bool spanned = false; // a head above spans into this row
         for (auto& cell : row->Cells) {
             const int32_t boundary = cell->RightBoundaryTwips;
             const auto found = cell->MergeMarker < 0 ? above.find(boundary) : above.end();
@@ -281,12 +287,15 @@ void TRtfParser::MergeVertically(TRtfTable& table) {
             }
             const ChainLink link = found->second;
             if (link.spanGrows) ++link.head->RowSpan;
+            spanned = spanned || link.spanGrows;
             MoveMergedContent(cell->Content, link.head->Content);
             current.emplace(boundary, link);
         }
         row->Cells = std::move(kept);
         above = std::move(current);
+        if (!row->Cells.empty() || spanned) rows.push_back(std::move(row));
     }
+    table.Rows = std::move(rows);
 }
 
 // Blocks of a merged cell that carry text or bookmarks move to the cell it

@@ -86,6 +86,17 @@ TEST(TableReader, MergedCellsGatherTheirTextTopToBottom) {
     EXPECT_EQ((*orphan.Rows[0])[0].RowSpan, 1);
 }
 
+// A row whose only cell joins a chain without a span has nothing left to
+// show; it goes, and its text stays with the chain's head.
+TEST(TableReader, ARowLeftEmptyByMergingIsDropped) {
+    auto doc = Read("{\\rtf1\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl p\\cell a\\cell\\row"
+                    "\\trowd\\clvmrg\\cellx1000\\pard\\intbl q\\cell\\row"
+                    "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\cell d\\cell\\row}");
+    const TRtfTable& t = TableAt(*doc, 0);
+    EXPECT_EQ(Grid(t), (std::vector<Strings>{{"p|q", "a"}, {"c", "d"}}));
+    EXPECT_EQ((*t.Rows[0])[0].RowSpan, 1);
+}
+
 TEST(TableReader, ARowWithoutCellsIsDropped) {
     auto doc = Read("{\\rtf1\\trowd\\pard\\intbl a\\cell\\row b}");
     EXPECT_EQ(Texts(*doc), (Strings{"a", "b"}));

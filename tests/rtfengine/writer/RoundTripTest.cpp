@@ -118,6 +118,10 @@ const std::vector<std::string> kFixtures = {
     "{\\rtf1\\trowd\\clvmgf\\cellx1000\\cellx2000\\pard\\intbl m\\cell a\\cell\\row"
     "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl\\cell b\\cell\\row"
     "\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl\\cell c\\cell\\row}",
+    // The second row's only cell joins a head without a span: no row is
+    // left to write.
+    "{\\rtf1\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
+    "\\trowd\\clvmrg\\cellx1000\\pard\\intbl c\\cell\\row}",
     "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
     "\\trowd\\clvertalc\\clbrdrt\\clbrdrl\\clcbpat1\\cellx1000"
     "\\clvertalb\\clbrdrr\\clbrdrb\\cellx2000\\pard\\intbl{\\*\\bkmkstart bm_in_cell}a\\cell"
