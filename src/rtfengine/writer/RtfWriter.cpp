@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace kvelo {
 
@@ -67,7 +69,7 @@ private:
     void WritePicture(const TImageObj& image);
     void WriteHex(const uint8_t* data, size_t size);
     void WriteTable(const TRtfTable& table);
-    void WriteRowDefinition(const TCellList& row);
+    void WriteRowDefinition(const TCellList& row, const std::vector<const TCellObj*>& cells);
     void Number(int64_t n) { out_ += std::to_string(n); }
     void Par();
 
@@ -372,7 +374,8 @@ void TRtfWriter::WritePicture(const TImageObj& image) {
     out_ += '}';
 }
 
-void TRtfWriter::WriteRowDefinition(const TCellList& row) {
+void TRtfWriter::WriteRowDefinition(const TCellList& row,
+                                    const std::vector<const TCellObj*>& cells) {
     out_ += "\\trowd\\trgaph";
     Number(row.GapTwips);
     out_ += "\\trrh";
@@ -381,7 +384,7 @@ void TRtfWriter::WriteRowDefinition(const TCellList& row) {
     Number(row.LeftEdgeTwips);
     out_ += "\\trbrdrt\\brdrs \\trbrdrl\\brdrs \\trbrdrb\\brdrs \\trbrdrr\\brdrs "
             "\\trbrdrh\\brdrs \\trbrdrv\\brdrs";
-    for (const auto& cell : row.Cells) {
+    for (const TCellObj* cell : cells) {
         if (cell->CoversSpannedColumn()) continue;
         if (cell->RowSpan > 1) out_ += "\\clvmgf ";
         if (cell->IsRowSpanPlaceholder()) out_ += "\\clvmrg ";
@@ -402,15 +405,85 @@ void TRtfWriter::WriteRowDefinition(const TCellList& row) {
     }
 }
 
+// The row spans of a table whose grid is complete are written from its
+// row-span placeholders. A grid too wide to complete has none (or only some),
+// so its spans are written from the heads' RowSpan: every row a head reaches
+// gets a cell that joins it, placed among the row's cells by its right
+// boundary; without it the reader would end the span, and a row that has no
+// cell of its own would not be written at all.
+class TRowSpanJoiners {
+public:
+    explicit TRowSpanJoiners(const TRtfTable& table) : active_(!table.GridComplete) {}
+
+    // The cells to write for the next row, joiners included; the joiners
+    // live until the next call.
+    std::vector<const TCellObj*> CellsOf(const TCellList& row) {
+        std::vector<const TCellObj*> cells;
+        if (!active_) {
+            for (const auto& cell : row.Cells)
+                cells.push_back(cell.get());
+            return cells;
+        }
+        const std::vector<const TCellObj*> joiners = NextJoiners();
+        size_t next = 0;
+        for (const auto& cell : row.Cells) {
+            if (cell->IsRowSpanPlaceholder()) continue;
+            while (next < joiners.size() && !cell->CoversSpannedColumn() &&
+                   joiners[next]->RightBoundaryTwips <= cell->RightBoundaryTwips)
+                cells.push_back(joiners[next++]);
+            cells.push_back(cell.get());
+            if (!cell->IsPlaceholder() && cell->RowSpan > 1)
+                heads_.push_back({cell.get(), cell->RowSpan - 1});
+        }
+        cells.insert(cells.end(), joiners.begin() + static_cast<std::ptrdiff_t>(next),
+                     joiners.end());
+        return cells;
+    }
+
+private:
+    struct THead {
+        const TCellObj* cell;
+        int32_t rowsLeft;
+    };
+
+    // One joiner for each head reaching the next row, by right boundary.
+    std::vector<const TCellObj*> NextJoiners() {
+        owned_.clear();
+        std::vector<const TCellObj*> joiners;
+        for (THead& head : heads_) {
+            auto joiner = std::make_unique<TCellObj>();
+            joiner->ColSpan = 0;
+            joiner->RowSpan = 0;
+            joiner->RightBoundaryTwips = head.cell->RightBoundaryTwips;
+            joiners.push_back(joiner.get());
+            owned_.push_back(std::move(joiner));
+            --head.rowsLeft;
+        }
+        heads_.erase(std::remove_if(heads_.begin(), heads_.end(),
+                                    [](const THead& h) { return h.rowsLeft == 0; }),
+                     heads_.end());
+        std::stable_sort(joiners.begin(), joiners.end(), [](const TCellObj* a, const TCellObj* b) {
+            return a->RightBoundaryTwips < b->RightBoundaryTwips;
+        });
+        return joiners;
+    }
+
+    bool active_;
+    std::vector<THead> heads_;
+    std::vector<std::unique_ptr<TCellObj>> owned_;
+};
+
 void TRtfWriter::WriteTable(const TRtfTable& table) {
     CloseLink();
     out_ += '{';
     out_ += AlignmentWord(table.Alignment);
     bool firstCell = true;
+    TRowSpanJoiners joiners(table);
     for (const auto& row : table.Rows) {
-        WriteRowDefinition(*row);
+        const std::vector<const TCellObj*> cells = joiners.CellsOf(*row);
+        WriteRowDefinition(*row, cells);
         out_ += "\\pard ";
-        for (const auto& cell : row->Cells) {
+        for (const TCellObj* cell : cells) {
             if (cell->CoversSpannedColumn()) continue;
             out_ += "\\intbl ";
             if (firstCell && !table.WidthIsPercent && full_) {

@@ -96,6 +96,17 @@ TEST_P(RoundTrip, ReadingTheWrittenRtfGivesTheSameDocument) {
     EXPECT_EQ(WriteRtfString(*second, true, false), written);
 }
 
+// A row of n cells 100 twips wide, each holding its number.
+std::string NumberedRow(int n) {
+    std::string rtf = "\\trowd";
+    for (int i = 1; i <= n; ++i)
+        rtf += "\\cellx" + std::to_string(i * 100);
+    rtf += "\\pard\\intbl";
+    for (int i = 1; i <= n; ++i)
+        rtf += " " + std::to_string(i) + "\\cell";
+    return rtf + "\\row";
+}
+
 const std::vector<std::string> kFixtures = {
     "{\\rtf1 a\\'e0b}",
     "{\\rtf1 a\\par\\par b\\par}",
@@ -122,6 +133,12 @@ const std::vector<std::string> kFixtures = {
     // left to write.
     "{\\rtf1\\trowd\\clvmrg\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
     "\\trowd\\clvmrg\\cellx1000\\pard\\intbl c\\cell\\row}",
+    // Too many columns to lay out, so the grid gets no placeholders: the
+    // row spans are all the rows below the first have, the last row none of
+    // its own cells.
+    "{\\rtf1" + NumberedRow(kMaxTableColumns + 1) +
+        "\\trowd\\clvmrg\\cellx100\\cellx5100\\pard\\intbl\\cell b\\cell\\row"
+        "\\trowd\\clvmrg\\cellx100\\pard\\intbl\\cell\\row}",
     "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}"
     "\\trowd\\clvertalc\\clbrdrt\\clbrdrl\\clcbpat1\\cellx1000"
     "\\clvertalb\\clbrdrr\\clbrdrb\\cellx2000\\pard\\intbl{\\*\\bkmkstart bm_in_cell}a\\cell"
