@@ -83,6 +83,18 @@ struct WordCase {
     std::vector<int32_t> expected;
 };
 
+template <size_t N> void ExpectWordCases(TBase& base, const WordCase (&cases)[N]) {
+    for (const WordCase& c : cases) {
+        TIdList ids;
+        if (c.title)
+            base.FindTitleWords(Cp(c.word), ids, c.whole);
+        else
+            base.FindTextWords(Cp(c.word), ids, c.whole);
+        EXPECT_EQ(Ids(ids), c.expected)
+            << c.word << (c.whole ? " whole" : " prefix") << (c.title ? " in titles" : " in texts");
+    }
+}
+
 TEST_P(IndexSearch, WordsExactAndPrefix) {
     const WordCase cases[] = {
         {"НАЛОГ", false, false, {1}},    // НАЛОГ and НАЛОГОВЫЙ, both in 1's text
@@ -96,15 +108,7 @@ TEST_P(IndexSearch, WordsExactAndPrefix) {
         {"ЯЯЯ", false, false, {}},       // sorts after every entry
         {"А", false, false, {}},         //
     };
-    for (const WordCase& c : cases) {
-        TIdList ids;
-        if (c.title)
-            base->FindTitleWords(Cp(c.word), ids, c.whole);
-        else
-            base->FindTextWords(Cp(c.word), ids, c.whole);
-        EXPECT_EQ(Ids(ids), c.expected)
-            << c.word << (c.whole ? " whole" : " prefix") << (c.title ? " in titles" : " in texts");
-    }
+    ExpectWordCases(*base, cases);
 }
 
 // The collation sorts "Ё" words among "Е" words (the letters decide before
@@ -129,15 +133,7 @@ TEST(IndexSearchCollation, PrefixWalkPassesWordsSortedAmongItsMatches) {
         {"ТРЁХЛЕТНИЙ", true, false, {4}},     //
         {"ТРЕХЛЕТНИЙ", true, false, {}},      //
     };
-    for (const WordCase& c : cases) {
-        TIdList ids;
-        if (c.title)
-            base->FindTitleWords(Cp(c.word), ids, c.whole);
-        else
-            base->FindTextWords(Cp(c.word), ids, c.whole);
-        EXPECT_EQ(Ids(ids), c.expected)
-            << c.word << (c.whole ? " whole" : " prefix") << (c.title ? " in titles" : " in texts");
-    }
+    ExpectWordCases(*base, cases);
 }
 
 // A number index from another tool need not be upper-cased: keys equal but
