@@ -14,12 +14,8 @@
 #include <utility>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-        return 1;
-    }
-    const std::string dir = argv[1];
-    std::filesystem::create_directories(dir);
+    const std::string dir = kvelo::fuzz::SeedFolder(argc, argv);
+    if (dir.empty()) return 1;
     try {
         for (const auto& [name, manifest] : kvelo::fuzz::SeedManifests()) {
             const auto bytes = kvelo::fuzz::JoinInput(kvelo::fuzz::PackSeed(manifest, "seed.buk"));

@@ -26,4 +26,8 @@ std::string MakeWorkDir(const std::string& targetName);
 // target can leave an optional file out.
 void WriteOrRemove(const std::string& path, const Bytes& bytes);
 
+// The OUT_DIR argument of a seed writer ("NAME_seeds OUT_DIR"), created;
+// empty after printing the usage when the arguments are not that.
+std::string SeedFolder(int argc, char** argv);
+
 } // namespace kvelo::fuzz

@@ -3,6 +3,7 @@
 // shapes INI files take in the wild, and files large enough for lookups that
 // are not indexed to be slow.
 //   fuzz_ini_file_seeds OUT_DIR
+#include "FuzzInput.h"
 #include "platform/Streams.h"
 
 #include <cstdio>
@@ -60,12 +61,8 @@ void CopyProgramFiles(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-        return 1;
-    }
-    const std::string dir = argv[1];
-    std::filesystem::create_directories(dir);
+    const std::string dir = kvelo::fuzz::SeedFolder(argc, argv);
+    if (dir.empty()) return 1;
     for (const Seeds& seeds : {handWritten, large})
         for (const auto& [name, text] : seeds)
             kvelo::WriteFileAtomic(dir + "/" + name + ".ini", text.data(), text.size());

@@ -78,12 +78,8 @@ void WriteSeedBases(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-        return 1;
-    }
-    const std::string dir = argv[1];
-    fs::create_directories(dir);
+    const std::string dir = kvelo::fuzz::SeedFolder(argc, argv);
+    if (dir.empty()) return 1;
     try {
         WriteDemoSeeds(dir);
         WriteSeedBases(dir);

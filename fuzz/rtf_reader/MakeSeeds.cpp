@@ -2,6 +2,7 @@
 // generated RTF, and the corpus folder's real-world files that fit the input
 // limit.
 //   fuzz_rtf_reader_seeds OUT_DIR
+#include "FuzzInput.h"
 #include "platform/Streams.h"
 
 #include <cstdint>
@@ -101,12 +102,8 @@ void CopyCorpusFiles(const std::string& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT_DIR\n", argv[0]);
-        return 1;
-    }
-    const std::string dir = argv[1];
-    std::filesystem::create_directories(dir);
+    const std::string dir = kvelo::fuzz::SeedFolder(argc, argv);
+    if (dir.empty()) return 1;
     for (const Seeds& seeds : {handWritten, Large()})
         for (const auto& [name, rtf] : seeds)
             kvelo::WriteFileAtomic(dir + "/" + name + ".rtf", rtf.data(), rtf.size());
