@@ -299,6 +299,8 @@ TEST_F(UserBaseTest, DeletingADocumentWhoseBodyIsMissingStillDeletesIt) {
     TTreeNode* doc = NewDoc(*base, base->RootNode(), "no body");
     EXPECT_TRUE(base->DeleteNode(doc));
     EXPECT_EQ(base->RootNode()->Count(), 0);
+    // Its identifier is not given again, not even after a restart.
+    EXPECT_EQ(Reopen()->base->NextId(), TUserBase::FirstUserId + 1);
 }
 
 TEST_F(UserBaseTest, HiddenFolderOfALoadedTreeIsDroppedAtTheNextSave) {
