@@ -58,11 +58,15 @@ void TFormEditBookMark::buildControls() {
     label2->setBuddy(listBoxName_);
     QPushButton* clear = button(this, "ButtonClear", QStringLiteral("Очистить"));
     buttonGoto_ = button(this, "ButtonGoto", QStringLiteral("Перейти"));
-    QPushButton* ok = button(this, "ButtonOk", QStringLiteral("ОК"));
-    ok->setDefault(true);
     buttonAdd_ = button(this, "ButtonAdd", QStringLiteral("Добавить"));
     buttonAdd_->setProperty(kNoSelectionMark, 0);
     buttonDel_ = button(this, "ButtonDel", QStringLiteral("Удалить..."));
+    QPushButton* ok = button(this, "ButtonOk", QStringLiteral("ОК"));
+    ok->setDefault(true);
+    // The keyboard goes from the name to its button, then through the list and its buttons.
+    setTabOrder(editName_, clear);
+    setTabOrder(clear, listBoxName_);
+    setTabOrder(listBoxName_, buttonGoto_);
     buttonGoto_->setEnabled(false);
     buttonAdd_->setEnabled(false);
     buttonDel_->setEnabled(false);

@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 #include <deque>
 #include <gtest/gtest.h>
@@ -244,6 +245,21 @@ TEST_F(FormUserBookMarkTest, CancelKeepsTheFolderChangesAlreadyMade) {
     EXPECT_EQ(form->result(), QDialog::Rejected);
     EXPECT_EQ(form->NewBookmark(), nullptr);
     EXPECT_EQ(root->Count(), 4);
+}
+
+
+TEST_F(FormUserBookMarkTest, EnterFilesAndEscapeCancels) {
+    form->show();
+    form->SelectNode(copyOf(empty));
+    QTest::keyClick(editName(), Qt::Key_Return);
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(empty->Count(), 1);
+
+    open(QStringLiteral("Другое"));
+    form->show();
+    QTest::keyClick(editName(), Qt::Key_Escape);
+    EXPECT_EQ(form->result(), QDialog::Rejected);
+    EXPECT_EQ(form->NewBookmark(), nullptr);
 }
 
 } // namespace
