@@ -9,6 +9,7 @@
 #include "bases/BookBase.h"
 #include "bases/Catalogue.h"
 #include "bases/NodeKinds.h"
+#include "bases/UserBase.h"
 #include "gui/QtText.h"
 #include "gui/TreeModel.h"
 #include "gui/TreeView.h"
@@ -48,6 +49,10 @@ struct ScriptedPrompts : IShellPrompts {
         folderNames.pop_front();
         if (name) state.name = *name;
         return name.has_value();
+    }
+    bool EditDocumentDialog(DocumentDialogState& state) override {
+        state.title = "Mine";
+        return true;
     }
     void ShowMessage(std::string_view key, MessageIcon) override { messages.emplace_back(key); }
     bool Confirm(const QString& text) override {
@@ -174,6 +179,28 @@ TEST_F(BookmarksTest, DocumentBookmarksNeedASelectionInAnEditableDocument) {
     EXPECT_EQ(
         main->Action(Command::DocumentBookmarks)->property(TFrmMain::kDisabledReason).toString(),
         QStringLiteral("whyNotEditable"));
+}
+
+TEST_F(BookmarksTest, InAUserDocumentTheInDocumentBookmarksCanBeAdded) {
+    TUserBase* user = main->GetCatalogue().UserBase();
+    ASSERT_NE(user, nullptr);
+    TTreeNode* made = user->NewDocument(user->RootNode(), 0);
+    ASSERT_NE(made, nullptr);
+    main->NavigateActive(std::to_string(user->GetNodeDocId(made)));
+    main->Run(Command::SelectAll);
+    ASSERT_TRUE(enabled(Command::DocumentBookmarks));
+    TFrmView* view = main->ActiveView();
+    ASSERT_FALSE(view->IsModified());
+    prompts.exec = [](QDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("EditName"))->setText(QStringLiteral("Mark"));
+        dialog.findChild<QPushButton*>(QStringLiteral("ButtonAdd"))->click();
+        return int(QDialog::Accepted);
+    };
+    main->Run(Command::DocumentBookmarks);
+    std::vector<std::string> names;
+    view->DocViewer().GetBookmarks(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"Mark"}));
+    EXPECT_TRUE(view->IsModified()) << "saved with the document";
 }
 
 TEST_F(BookmarksTest, RestoreIsOfferedOnTheRootWhileTheBackupIsLarger) {
