@@ -247,7 +247,6 @@ TEST_F(FormUserBookMarkTest, CancelKeepsTheFolderChangesAlreadyMade) {
     EXPECT_EQ(root->Count(), 4);
 }
 
-
 TEST_F(FormUserBookMarkTest, EnterFilesAndEscapeCancels) {
     form->show();
     form->SelectNode(copyOf(empty));
