@@ -7,6 +7,7 @@
 #include "gui/QtText.h"
 #include "gui/TreeModel.h"
 #include "gui/TreeView.h"
+#include "search/BookmarkPrompts.h"
 #include "search/FormFind.h"
 #include "search/SearchPrompts.h"
 #include "settings/Settings.h"
@@ -59,6 +60,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
     connect(splitter_, &QSplitter::splitterMoved, this, &TFrmMain::rememberTreePane);
     setWindowTitle(FromCp1251(MainWindowCaption()));
     createSearch();
+    createBookmarks();
     Localize();
     resize(1000, 700);
     UpdateCommands();
@@ -67,6 +69,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
 }
 
 TFrmMain::~TFrmMain() {
+    flushBookmarks(true);
     // Document windows and views go before the catalogue and its trees.
     mdiArea_->closeAllSubWindows();
     for (QMdiSubWindow* sub : mdiArea_->subWindowList())
@@ -141,6 +144,8 @@ void TFrmMain::retitleRoots() {
     catalogue_->Root()->SetText(kvLoadStr("kvlBase"));
     if (TTreeNode* results = catalogue_->TreeQuery.GetFirstNode())
         results->SetText(kvLoadStr("resFind"));
+    if (TTreeNode* bookmarks = catalogue_->TreeBook.GetFirstNode())
+        bookmarks->SetText(kvLoadStr("usrBook"));
 }
 
 TFrmView* TFrmMain::ActiveView() const {

@@ -21,11 +21,13 @@ class QMenu;
 class QPrinter;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QToolBar;
 
 namespace kvelo {
 
 class Catalogue;
+class IBookmarkPrompts;
 class ISearchPrompts;
 class IShellPrompts;
 class TFormFind;
@@ -165,6 +167,18 @@ private:
     void showResultFolder(TTreeNode* folder);
     void openFoundTerm();
     void deleteQueryNode();
+    // The bookmark tab (MainWindowBookmarks.cpp).
+    void createBookmarks();
+    void newBookmark();
+    void renameBookmark();
+    void deleteBookmark();
+    void editNode();
+    void showDocumentBookmarks();
+    void restoreBookmarks();
+    // Marks the bookmarks modified and writes them shortly (once for a burst of changes).
+    void bookmarksChanged();
+    void flushBookmarks(bool quietly);
+    void showBookmark(TTreeNode* node);
 
     // Command states
     CommandContext commandContext();
@@ -207,6 +221,10 @@ private:
     bool lastFindMatchCase_ = false;
     std::unique_ptr<ISearchPrompts> searchPrompts_;
     std::unique_ptr<TFormFind> formFind_;
+    std::unique_ptr<IBookmarkPrompts> bookmarkPrompts_;
+    QTimer* bookmarkFlush_ = nullptr;
+    // A failed write of the bookmarks was reported; retries stay silent until one succeeds.
+    bool bookmarkFlushFailed_ = false;
 };
 
 } // namespace kvelo

@@ -65,6 +65,8 @@ void TFrmMain::DoClick(int tag) {
 void TFrmMain::deleteNode() {
     if (activeTree_ == TreeQuery())
         deleteQueryNode();
+    else if (activeTree_ == TreeBook())
+        deleteBookmark();
     else
         notReady();
 }

@@ -3,13 +3,13 @@
 // synchronising.
 #include "MainWindow.h"
 
+#include "bases/BookBase.h"
 #include "bases/Catalogue.h"
 #include "bases/DocInfo.h"
 #include "bases/NodeKinds.h"
 #include "gui/QtText.h"
 #include "gui/TreeModel.h"
 #include "gui/TreeView.h"
-#include "settings/Settings.h"
 #include "view/FrmView.h"
 
 #include <QAction>
@@ -17,15 +17,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTabWidget>
-#include <sys/stat.h>
 
 namespace kvelo {
 namespace {
-
-int64_t fileSize(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : -1;
-}
 
 bool clipboardHasRtf() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -174,11 +168,10 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
     case R::BookmarkNode:
         return c.bookmarkNode ? nullptr : "whyNotHere";
     case R::EditNode:
-        return c.bookmarkNode || c.userNode ? nullptr : "whyNotHere";
     case R::DeleteNode:
-        if (c.queryNode) return nullptr;
-        // Deleting bookmarks and user nodes is not in this build yet.
-        return c.bookmarkNode || c.userNode ? "notReady" : "whyNotHere";
+        if (c.bookmarkNode || (rule == R::DeleteNode && c.queryNode)) return nullptr;
+        // Editing and deleting user nodes is not in this build yet.
+        return c.userNode ? "notReady" : "whyNotHere";
     case R::NewNode:
         return c.userNode ? nullptr : "whyNotHere";
     case R::CopyNode:
@@ -215,13 +208,11 @@ void TFrmMain::UpdateCommands() {
 // "Восстановить" is offered on the bookmark root while a backup larger than
 // the bookmark file (or one without a bookmark file) exists.
 void TFrmMain::updateRestoreBookmarks() {
-    TTreeNode* n = activeTree_->Selected();
-    const auto& user = AppSettings().UserDir;
-    const int64_t backup = fileSize(user + "bookmark.bak");
-    const int64_t current = fileSize(user + "bookmark.kvl");
+    const TTreeNode* n = activeTree_->Selected();
+    const TBookBase* book = catalogue_->BookBase();
     Action(Command::RestoreBookmarks)
-        ->setVisible(activeTree_ == TreeBook() && n && n->Level() == 0 && backup >= 0 &&
-                     (current < 0 || current < backup));
+        ->setVisible(activeTree_ == TreeBook() && n && n->Level() == 0 && book &&
+                     book->CanRestore());
 }
 
 void TFrmMain::tabChanged(int index) {

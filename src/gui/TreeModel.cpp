@@ -58,6 +58,7 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
     if (!node) return {};
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::EditRole:
     case Qt::ToolTipRole:
         return FromCp1251(node->Text());
     case Qt::DecorationRole:
@@ -68,8 +69,17 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
 }
 
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
-    if (!index.isValid()) return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const TTreeNode* node = NodeAt(index);
+    if (!node) return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return rename_ && node->Level() > 0 ? flags | Qt::ItemIsEditable : flags;
+}
+
+bool TreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    TTreeNode* node = NodeAt(index);
+    if (role != Qt::EditRole || !node || !(flags(index) & Qt::ItemIsEditable)) return false;
+    rename_(node, value.toString());
+    return true;
 }
 
 void TreeModel::nodesAboutToBeInserted(TTreeNode* parent, int first, int last) {

@@ -7,6 +7,7 @@
 #include "platform/TreeNodes.h"
 
 #include <QAbstractItemModel>
+#include <functional>
 #include <vector>
 
 namespace kvelo {
@@ -26,6 +27,12 @@ public:
     // The index of a node of this tree; invalid for null.
     QModelIndex IndexOf(const TTreeNode* node) const;
 
+    // Lets the user edit the text of nodes below the top level; every
+    // committed text goes to `rename`, which decides what the node becomes
+    // (the model changes nothing itself). Unset: nothing can be edited.
+    using RenameHandler = std::function<void(TTreeNode* node, const QString& text)>;
+    void SetRenameHandler(RenameHandler rename) { rename_ = std::move(rename); }
+
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -33,6 +40,7 @@ public:
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 signals:
     // A node's expand state changed in the tree (expanded or collapsed, or
@@ -57,6 +65,7 @@ private:
 
     TTreeNodes& nodes_;
     const NodeIcons& icons_;
+    RenameHandler rename_;
     // Parent of the node being removed, so its expand state can be reported.
     TTreeNode* removalParent_ = nullptr;
     // Nodes behind the persistent indexes while children are reordered.

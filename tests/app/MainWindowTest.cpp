@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, BaseFilesLeftOutAreNamedInTheStatusBar) {
 TEST_F(MainWindowTest, CommandsOfLaterSubsystemsAreWiredButNotReady) {
     main->NewWindow();
     main->UpdateCommands();
-    for (Command command : {Command::Link, Command::Word, Command::NewBookmark}) {
+    for (Command command : {Command::Link, Command::Word, Command::AddToWord}) {
         QAction* action = main->Action(command);
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         EXPECT_EQ(action->property(TFrmMain::kDisabledReason).toString(),

@@ -13,8 +13,11 @@
 #include "gui/InterfaceLanguage.h"
 #include "gui/TreeView.h"
 #include "rtfengine/viewer/RtfPrint.h"
+#include "search/BookmarkPrompts.h"
+#include "search/FormEditBookMark.h"
 #include "search/FormFind.h"
 #include "search/FormSelect.h"
+#include "search/FormUserBookMark.h"
 #include "MainWindowFixture.h"
 #include "view/FrmView.h"
 
@@ -259,6 +262,18 @@ TEST_F(MainWindowUsabilityTest, EveryDialogFitsASmallScreenAtDoubleScale) {
     check(page, "FrmPageSetup");
     TFrmDocProperties properties(ReadDocumentFacts(main->GetCatalogue().Bases(), 104));
     check(properties, "FrmDocProperties");
+    struct NoPrompts : IBookmarkPrompts {
+        bool EditFolderDialog(FolderDialogState&) override { return false; }
+        bool Confirm(const QString&) override { return false; }
+        void Inform(std::string_view) override {}
+    } noPrompts;
+    TFormUserBookMark bookmark(main->GetCatalogue().TreeBook, main->ImageList1(), 104,
+                               QString(300, QLatin1Char('x')), noPrompts, {});
+    check(bookmark, "FormUserBookMark");
+    main->NavigateActive("104");
+    TFormEditBookMark inDocument(
+        main->ActiveView()->DocViewer(), false, [] {}, noPrompts);
+    check(inDocument, "FormEditBookMark");
 }
 
 } // namespace

@@ -176,4 +176,26 @@ TEST_F(TreeModelTest, IconsDifferBetweenNormalAndSelectedImages) {
     EXPECT_NE(normal, selected);
 }
 
+TEST_F(TreeModelTest, OnlyNodesBelowTheRootsOfARenamingTreeAreEditable) {
+    TTreeNode* root = folder(nullptr, "root");
+    TTreeNode* child = folder(root, "child");
+    const QModelIndex rootIndex = model->IndexOf(root);
+    const QModelIndex childIndex = model->IndexOf(child);
+    EXPECT_FALSE(model->flags(childIndex) & Qt::ItemIsEditable) << "read-only by default";
+    EXPECT_FALSE(model->setData(childIndex, QStringLiteral("x"), Qt::EditRole));
+
+    std::vector<std::pair<TTreeNode*, QString>> renamed;
+    model->SetRenameHandler(
+        [&](TTreeNode* node, const QString& text) { renamed.emplace_back(node, text); });
+    EXPECT_FALSE(model->flags(rootIndex) & Qt::ItemIsEditable);
+    EXPECT_TRUE(model->flags(childIndex) & Qt::ItemIsEditable);
+    EXPECT_EQ(childIndex.data(Qt::EditRole).toString(), QStringLiteral("child"));
+    EXPECT_FALSE(model->setData(rootIndex, QStringLiteral("x"), Qt::EditRole));
+    EXPECT_TRUE(model->setData(childIndex, QStringLiteral("новое"), Qt::EditRole));
+    ASSERT_EQ(renamed.size(), 1u);
+    EXPECT_EQ(renamed[0].first, child);
+    EXPECT_EQ(renamed[0].second, QStringLiteral("новое"));
+    EXPECT_EQ(child->Text(), "child") << "the handler decides what the node becomes";
+}
+
 } // namespace

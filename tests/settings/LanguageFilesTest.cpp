@@ -13,7 +13,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "errCreateLevel", "errTree", "findDoc", "infFolder", "kvlBase", "newDoc", "newFolder",
         "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
         "saveChange", "skippedBases", "typeDoc", "usrBase", "usrBook", "errUserFolder",
-        "userDocFromBak", "userDocPartial",
+        "restoreBook", "errBookSave", "errBookRestore", "userDocFromBak", "userDocPartial",
     };
     // Why a main-window command is disabled.
     const char* reasons[] = {
