@@ -233,6 +233,7 @@ void TFormURL::DropDown() {
 // The own document's names come from the frame (they change while it is
 // edited); another document's body is read once per window and document.
 std::vector<std::string> TFormURL::bookmarksOf(int docId) {
+    if (docId == 0) return {};
     TBookmarkCache& cache = window_.BookmarkCache;
     if (docId != window_.Tag() && cache.docId != 0 && docId == cache.docId) return cache.names;
     std::vector<std::string> names;
@@ -253,9 +254,10 @@ void TFormURL::showBookmarks(const std::vector<std::string>& names) {
         comboBox_->addItem(FromCp1251(name));
 }
 
+// A node that names no document (the top, a shortcut without a target) makes no link.
 void TFormURL::ButtonOKClick() {
-    if (treeView_->Selected()) {
-        const int chosen = chosenDocument();
+    const int chosen = treeView_->Selected() ? chosenDocument() : 0;
+    if (chosen != 0) {
         std::string target = chosen == window_.Tag() ? std::string() : std::to_string(chosen);
         const std::string bookmark = ToCp1251(comboBox_->currentText());
         if (!bookmark.empty()) target += "#" + bookmark;

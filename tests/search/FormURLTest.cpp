@@ -288,6 +288,7 @@ TEST_F(FormURLTest, OkWritesTheTargetTextOfTheChoice) {
         {"a shortcut's document", "", shortcutNode, "", "10000001", kOther},
         {"an own bookmark", "", ownNode, "x", "#x", kOwn},
         {"the own document alone", "", ownNode, "", nullptr, 0},
+        {"the top, which names no document", "", catalogue->Root(), "", nullptr, 0},
         {"an own bookmark unchanged", "#y", nullptr, nullptr, "#y", kOwn},
         {"another bookmark unchanged", other + "#A", nullptr, nullptr, "10000001#A", kOther},
         {"a new choice drops the preset", "#y", otherNode, nullptr, "10000001", kOther},
