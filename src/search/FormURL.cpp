@@ -1,5 +1,6 @@
 #include "search/FormURL.h"
 
+#include "bases/DocInfo.h"
 #include "bases/KveloBases.h"
 #include "bases/NodeKinds.h"
 #include "gui/QtText.h"
@@ -194,8 +195,6 @@ TTreeNode* TFormURL::DialogNodeOf(TTreeNode* catalogueNode) {
     return dialogNode;
 }
 
-// The children keep the catalogue's order, which is the order the catalogue
-// tree shows them in.
 void TFormURL::copyChildren(TTreeNode* catalogueNode, TTreeNode* dialogNode) {
     catalogue_.ExpandNode(catalogueNode);
     dialogNode->DeleteChildren();
@@ -208,6 +207,19 @@ void TFormURL::copyChildren(TTreeNode* catalogueNode, TTreeNode* dialogNode) {
         copy->SetSelectedIndex(source->SelectedIndex());
         if (IsFolder(source) && source->HasChildren()) nodes_.AddChild(copy, std::string());
     }
+    sortCopies(dialogNode);
+}
+
+// The catalogue's compare rule, on the catalogue nodes behind the copies. It
+// applies where the catalogue's nodes carry records (the user's trees); the
+// members under the top and the folders of base files keep the catalogue's order.
+void TFormURL::sortCopies(TTreeNode* dialogNode) {
+    if (dialogNode->Level() == 0) return;
+    for (int i = 0; i < dialogNode->Count(); ++i)
+        if (!NodeRecord(CatalogueNodeOf(dialogNode->Item(i)))) return;
+    dialogNode->CustomSort([this](const TTreeNode* a, const TTreeNode* b) {
+        return CompareNodes(CatalogueNodeOf(a), CatalogueNodeOf(b));
+    });
 }
 
 TTreeNode* TFormURL::childFor(TTreeNode* dialogParent, const TTreeNode* catalogueNode) const {

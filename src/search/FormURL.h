@@ -65,6 +65,7 @@ private:
     void selectionChanged();
     bool fillOnExpand(TTreeNode* dialogNode);
     void copyChildren(TTreeNode* catalogueNode, TTreeNode* dialogNode);
+    void sortCopies(TTreeNode* dialogNode);
     TTreeNode* childFor(TTreeNode* dialogParent, const TTreeNode* catalogueNode) const;
     int chosenDocument() const;
     std::vector<std::string> bookmarksOf(int docId);

@@ -232,6 +232,19 @@ TEST_F(FormURLTest, AMissingTargetSelectsNothingAndTheTreeIsPickedByHand) {
     EXPECT_TRUE(enabled(*dialog, "ButtonOK"));
 }
 
+TEST_F(FormURLTest, TheUsersFoldersAreShownInTheCatalogueOrder) {
+    TTreeNode* folder = user->AddFolder(user->RootNode(), "Порядок");
+    user->AddDocument(folder, 10000011, "Б старый", "{\\rtf1 }", 100);
+    user->AddFolder(folder, "Я");
+    TTreeNode* newest = user->AddDocument(folder, 10000012, "А новый", "{\\rtf1 }", 200);
+    const auto dialog = openDialog();
+    TTreeNode* copy = dialog->DialogNodeOf(newest)->Parent();
+    std::vector<std::string> texts;
+    for (int i = 0; i < copy->Count(); ++i)
+        texts.push_back(cp1251::toUtf8(copy->Item(i)->Text()));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Я", "А новый", "Б старый"}));
+}
+
 TEST_F(FormURLTest, AnOwnBookmarkLinkOpensOnTheOwnDocumentWithTheNamePreset) {
     const auto dialog = openDialog("#y");
     EXPECT_EQ(chosen(*dialog), ownNode);

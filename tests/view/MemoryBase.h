@@ -30,10 +30,12 @@ public:
         return addNode(parent, utf8, image::Folder, 0);
     }
     TTreeNode* AddDocument(TTreeNode* parent, int32_t docId, const std::string& utf8Title,
-                           const std::string& body) {
+                           const std::string& body, TDateTime date = 0) {
         bodies[docId] = body;
         titles[docId] = cp1251::fromUtf8(utf8Title);
-        return addNode(parent, utf8Title, image::Document, docId);
+        TTreeNode* node = addNode(parent, utf8Title, image::Document, docId);
+        NodeRecord(node)->Date = date;
+        return node;
     }
     TTreeNode* AddShortcut(TTreeNode* parent, const std::string& utf8, int32_t target) {
         TTreeNode* node = addNode(parent, utf8, image::Shortcut, 0);
