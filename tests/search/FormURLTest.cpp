@@ -232,7 +232,7 @@ TEST_F(FormURLTest, AMissingTargetSelectsNothingAndTheTreeIsPickedByHand) {
     EXPECT_TRUE(enabled(*dialog, "ButtonOK"));
 }
 
-TEST_F(FormURLTest, TheUsersFoldersAreShownInTheCatalogueOrder) {
+TEST_F(FormURLTest, TheUsersFoldersAreSortedByTheCatalogueRule) {
     TTreeNode* folder = user->AddFolder(user->RootNode(), "Порядок");
     user->AddDocument(folder, 10000011, "Б старый", "{\\rtf1 }", 100);
     user->AddFolder(folder, "Я");
