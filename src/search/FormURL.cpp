@@ -136,17 +136,13 @@ void TFormURL::buildTree() {
 
 void TFormURL::presetFromLink() {
     const LinkPreset preset = ParseLinkPreset(window_.DocViewer().GetSelLink(), window_.Tag());
-    targetId_ = preset.targetId;
     TTreeNode* target = nullptr;
     try {
-        target = DialogNodeOf(catalogue_.LocateNode(targetId_));
+        target = DialogNodeOf(catalogue_.LocateNode(preset.targetId));
     } catch (const std::exception&) {
         target = nullptr; // the user picks the target by hand
     }
-    if (target) {
-        targetId_ = 0;
-        selectShown(target);
-    }
+    if (target) selectShown(target);
     buttonOK_->setEnabled(treeView_->Selected() != nullptr);
     presetBookmark_ = preset.bookmark;
     if (!presetBookmark_.empty()) DropDown();
@@ -247,13 +243,12 @@ void TFormURL::DropDown() {
 std::vector<std::string> TFormURL::bookmarksOf(int docId) {
     if (docId == 0) return {};
     TBookmarkCache& cache = window_.BookmarkCache;
-    if (docId != window_.Tag() && cache.docId != 0 && docId == cache.docId) return cache.names;
+    if (docId != window_.Tag() && docId == cache.docId) return cache.names;
     std::vector<std::string> names;
     if (docId == window_.Tag()) {
         window_.DocViewer().GetBookmarks(names);
     } else if (catalogue_.SelectDoc(docId)) {
         if (std::unique_ptr<TStream> body = catalogue_.GetDocStream()) names = ReadBookmarks(*body);
-        targetId_ = docId;
     }
     cache = {docId, names};
     return names;

@@ -79,7 +79,6 @@ private:
     QComboBox* comboBox_;
     QPushButton* buttonOK_;
     QPushButton* btnSameDoc_;
-    int targetId_ = 0;
     std::string presetBookmark_;
 };
 
