@@ -90,9 +90,20 @@ TFormURL::TFormURL(TFrmView& window, TKveloBases& catalogue, const NodeIcons& ic
     treeView_->SetTreeModel(model_.get());
     comboBox_->setObjectName(QStringLiteral("ComboBox"));
     buttonOK_->setDefault(true);
+    createLayout();
+    connectTree();
+    Localize();
+    buildTree();
+    presetFromLink();
+}
+
+void TFormURL::createLayout() {
     QPushButton* remove = button(this, "Button1", QStringLiteral("Удалить"));
     QPushButton* cancel = button(this, "Button2", QStringLiteral("Отмена"));
-
+    connect(buttonOK_, &QPushButton::clicked, this, &TFormURL::ButtonOKClick);
+    connect(remove, &QPushButton::clicked, this, &TFormURL::Button1Click);
+    connect(cancel, &QPushButton::clicked, this, &TFormURL::reject);
+    connect(btnSameDoc_, &QPushButton::clicked, this, &TFormURL::BtnSameDocClick);
     auto* grid = new QGridLayout(this);
     grid->addWidget(label(this, "Label1", QStringLiteral("Документ :")), 0, 0, 1, 4);
     grid->addWidget(treeView_, 1, 0, 1, 4);
@@ -103,7 +114,10 @@ TFormURL::TFormURL(TFrmView& window, TKveloBases& catalogue, const NodeIcons& ic
     grid->addWidget(remove, 4, 2);
     grid->addWidget(cancel, 4, 3);
     resize(480, 520);
+}
 
+// The tree view only reports expand requests; the dialog always grants them.
+void TFormURL::connectTree() {
     nodes_.OnExpanding = [this](TTreeNode* node) { return fillOnExpand(node); };
     auto toggle = [](TTreeNode* node) { node->Expanded() ? node->Collapse() : node->Expand(); };
     connect(treeView_, &TTreeView::ExpandButtonPressed, this, toggle);
@@ -112,14 +126,6 @@ TFormURL::TFormURL(TFrmView& window, TKveloBases& catalogue, const NodeIcons& ic
     connect(treeView_, &TTreeView::ExpandKeyPressed, this,
             [](TTreeNode* node, bool expand) { expand ? node->Expand() : node->Collapse(); });
     connect(treeView_, &TTreeView::SelectionChanged, this, &TFormURL::selectionChanged);
-    connect(buttonOK_, &QPushButton::clicked, this, &TFormURL::ButtonOKClick);
-    connect(remove, &QPushButton::clicked, this, &TFormURL::Button1Click);
-    connect(cancel, &QPushButton::clicked, this, &TFormURL::reject);
-    connect(btnSameDoc_, &QPushButton::clicked, this, &TFormURL::BtnSameDocClick);
-
-    Localize();
-    buildTree();
-    presetFromLink();
 }
 
 TFormURL::~TFormURL() {

@@ -59,6 +59,8 @@ public:
     void BtnSameDocClick();
 
 private:
+    void createLayout();
+    void connectTree();
     void buildTree();
     void presetFromLink();
     void selectShown(TTreeNode* dialogNode);
