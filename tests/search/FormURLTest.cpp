@@ -4,6 +4,7 @@
 // write, remove and reselect links.
 #include "search/FormURL.h"
 
+#include "bases/UserBase.h"
 #include "gui/NodeIcons.h"
 #include "gui/QtText.h"
 #include "gui/TreeView.h"
@@ -15,6 +16,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <sys/stat.h>
 
 namespace kvelo {
 namespace {
@@ -332,6 +334,35 @@ TEST_F(FormURLTest, OkWritesTheTargetTextOfTheChoice) {
         EXPECT_EQ(AppSettings().LinksAdded, 3);
         EXPECT_EQ(view->LastLinkTarget, c.lastTarget);
     }
+}
+
+TEST_F(FormURLTest, AShortcutOfTheUsersBaseLinksToItsDocument) {
+    TUserBase* users = catalogue->UserBase();
+    ASSERT_NE(users, nullptr);
+    constexpr int contract = 10000500;
+    auto addNode = [&](const char* utf8, int image) {
+        TTreeNode* node = catalogue->TreeBase.AddChild(users->RootNode(), cp(utf8));
+        node->SetImageIndex(image);
+        auto record = TUserDocInfo::New();
+        record->DocId = contract;
+        node->SetObject(std::move(record));
+        return node;
+    };
+    addNode("Договор", 4);
+    TTreeNode* shortcut = addNode("Ярлык договора", 16);
+    const std::string body = cp("{\\rtf1 {\\*\\bkmkstart bm_Пункт_1}Пункт 1\\par}");
+    const std::string path = users->DocFilePath(contract);
+    ::mkdir(path.substr(0, path.rfind('/')).c_str(), 0700);
+    WriteFileAtomic(path, body.data(), body.size());
+
+    const auto dialog = openDialog();
+    choose(*dialog, shortcut);
+    dialog->DropDown();
+    EXPECT_EQ(items(*dialog), (QStringList{QString(), q("Пункт 1")}));
+    dialog->ComboBox()->setCurrentIndex(1);
+    click(*dialog, "ButtonOK");
+    EXPECT_EQ(frame().setLinks, std::vector<std::string>{cp("10000500#Пункт 1")});
+    EXPECT_EQ(view->LastLinkTarget, contract);
 }
 
 TEST_F(FormURLTest, RemoveTakesTheLinkAway) {
