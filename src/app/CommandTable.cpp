@@ -123,7 +123,7 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
         {C::Save, nullptr, "BtnSave", "Запись", nullptr, nullptr, "document-save", R::Save,
          [](TFrmMain& m) { m.SaveDocument(); }},
         {C::Link, nullptr, "BtnURL", "Ссылка", nullptr, nullptr, "insert-link", R::Link,
-         [](TFrmMain& m) { m.notReady(); }, false},
+         [](TFrmMain& m) { m.showLinkDialog(); }},
         {C::DocumentBookmarks, nullptr, "BtnDocBook", "Закладка в документе", nullptr, nullptr,
          "bookmarks", R::SelectionEditable, [](TFrmMain& m) { m.showDocumentBookmarks(); }},
         {C::ChangeFont, nullptr, "BtnFont", "Изменить шрифт", nullptr, nullptr,

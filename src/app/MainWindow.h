@@ -152,6 +152,7 @@ private:
     void showContacts();
     void changeFont();
     void alignSelection(int alignment);
+    void showLinkDialog();
     void showFolderInfo();
     void deleteNode();
     void showDocumentProperties(TTreeNode* node);

@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "DocProperties.h"
+#include "LinkStats.h"
 #include "PageSetup.h"
 #include "ShellPrompts.h"
 #include "bases/Catalogue.h"
@@ -11,6 +12,7 @@
 #include "gui/TreeView.h"
 #include "platform/Streams.h"
 #include "rtfengine/viewer/RtfPrint.h"
+#include "search/FormURL.h"
 #include "settings/Settings.h"
 #include "view/FrmView.h"
 
@@ -305,26 +307,24 @@ void TFrmMain::showOtherWindows() {
             if (sub->widget() == windows_.Window(index)) mdiArea_->setActiveSubWindow(sub);
 }
 
+void TFrmMain::showLinkDialog() {
+    TFrmView* view = ActiveView();
+    if (!view) return;
+    TFormURL dialog(*view, catalogue_->Bases(), icons_, this);
+    prompts_.Exec(dialog);
+}
+
 void TFrmMain::SaveDocument() {
     TFrmView* view = ActiveView();
     if (!view || view->Tag() == 0 || !catalogue_->Bases().SelectDoc(view->Tag())) return;
     TMemoryStream stream;
     view->DocViewer().SaveToStream(stream, true, false, false);
+    if (view->BookmarkCache.docId == view->Tag()) view->BookmarkCache = {};
     stream.SetPosition(0);
     catalogue_->Bases().SetDocStream(stream);
     view->SetModified(false);
     UpdateCommands();
-    Settings& s = AppSettings();
-    if (s.LinksAdded > 0 && s.LinkStatsFile) {
-        const std::string key = view->Title().substr(0, 100);
-        const int stored = s.LinkStatsFile->ReadInteger(s.TodayText, key, 0);
-        try {
-            s.LinkStatsFile->WriteInteger(s.TodayText, key, stored + s.LinksAdded);
-        } catch (const EStreamError&) {
-            // The statistics are a convenience; a read-only file only loses them.
-        }
-        s.LinksAdded = 0;
-    }
+    RecordLinksAfterSave(view->Title());
 }
 
 } // namespace kvelo

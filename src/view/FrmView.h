@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -20,6 +21,13 @@ class IViewHost;
 class TKveloBase;
 class TKveloBases;
 class TTreeNode;
+
+// Bookmark names of one document, kept by the link dialog so that a body is
+// read once; the save command forgets them for the document it saved.
+struct TBookmarkCache {
+    int docId = 0; // 0: nothing cached
+    std::vector<std::string> names;
+};
 
 class TFrmView : public QWidget, public TNForm, private IHistoryOwner {
     Q_OBJECT
@@ -51,7 +59,9 @@ public:
     TKveloBase* Base() const { return base_; }
     const std::string& SourceType() const { return sourceType_; }
     int Tag() const { return tag_; }
+    // The document the last link made in this window points to; 0: none yet.
     int LastLinkTarget = 0;
+    TBookmarkCache BookmarkCache;
     QMenu* PopupMenu1() const { return popup_; }
 
     // Context menu commands by Tag (1 open, 2 open in a new window, 3 select

@@ -78,13 +78,13 @@ TEST_F(MainWindowTest, BaseFilesLeftOutAreNamedInTheStatusBar) {
 TEST_F(MainWindowTest, CommandsOfLaterSubsystemsAreWiredButNotReady) {
     main->NewWindow();
     main->UpdateCommands();
-    for (Command command : {Command::Link, Command::Word, Command::AddToWord}) {
+    for (Command command : {Command::Word, Command::AddToWord}) {
         QAction* action = main->Action(command);
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         EXPECT_EQ(action->property(TFrmMain::kDisabledReason).toString(),
                   QStringLiteral("notReady"));
     }
-    main->Run(Command::Link);
+    main->Run(Command::Word);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], "notReady");
 }

@@ -145,6 +145,39 @@ TEST_F(RtfFrameTest, AClickedLinkNavigatesTheWindowAfterTheClickToTheBookmark) {
     EXPECT_GT(control().VScrollPosition(), 60 * 18 - 300) << "scrolled to the bookmark";
 }
 
+// The link dialog writes "N#name" and "#name" through SetLink; both survive
+// the saved body and, clicked, open the bookmark (of N, or of this document).
+TEST_F(RtfFrameTest, LinksSetOnTheSelectionAreSavedAndFollowedToTheirBookmark) {
+    const struct {
+        std::string target;
+        std::string followed;
+        const char* shownAfter;
+    } cases[] = {
+        {"#B", "201#B", "201"},
+        {"202#" + cp1251::fromUtf8("Статья 5"), "202#" + cp1251::fromUtf8("Статья 5"), "202"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.followed);
+        host.navigations.clear();
+        view->Navigate("201", true);
+        control().SetSelection(0, 2); // "Go"
+        view->DocViewer().SetLink(c.target);
+        TMemoryStream saved;
+        view->DocViewer().SaveToStream(saved, true, false, false);
+        saved.SetPosition(0);
+        view->DocViewer().LoadDocument("201", saved);
+        control().SetSelection(0, 2);
+        EXPECT_EQ(view->DocViewer().GetSelLink(), c.target);
+        clickAt(linkPoint());
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_EQ(host.navigations.size(), 1u);
+        EXPECT_EQ(host.navigations[0], c.followed);
+        EXPECT_EQ(view->Address(), c.shownAfter);
+    }
+    EXPECT_GT(control().VScrollPosition(), 60 * 18 - 300) << "scrolled to the bookmark";
+}
+
 TEST_F(RtfFrameTest, GotoBookmarkAcceptsTheBodyFormOfNames) {
     view->Navigate("202", true);
     IViewer& viewer = view->DocViewer();
