@@ -1,6 +1,7 @@
 #include "ShellPrompts.h"
 
 #include "gui/QtText.h"
+#include "search/EditFolder.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -22,7 +23,9 @@ QString messageTitle() {
 
 class MessageBoxPrompts : public IShellPrompts {
 public:
-    bool EditFolderDialog(FolderDialogState&) override { return false; }
+    bool EditFolderDialog(FolderDialogState& state) override {
+        return RunFolderDialog(state, dialogParent());
+    }
     void ShowMessage(std::string_view key, MessageIcon icon) override {
         const QString text = LoadStr(key);
         const QString title = messageTitle();
