@@ -205,10 +205,6 @@ void TFrmMain::WindowClosed(TFrmView& view) {
     });
 }
 
-bool TFrmMain::AskSaveChanges() {
-    return prompts_.Confirm(LoadStr("changeDoc") + QStringLiteral("\r\n") + LoadStr("saveChange"));
-}
-
 void TFrmMain::applyWindowMenu() {
     for (int i = 0; i < TWindowList::MenuItems; ++i) {
         QAction* item = Action(QStringLiteral("NWin%1").arg(i));

@@ -40,6 +40,14 @@ public:
         return QMessageBox::question(dialogParent(), messageTitle(), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
+    SaveChoice AskSave(const QString& text) override {
+        const auto answer = QMessageBox::question(
+            dialogParent(), messageTitle(), text,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        return answer == QMessageBox::Save      ? SaveChoice::Save
+               : answer == QMessageBox::Discard ? SaveChoice::Discard
+                                                : SaveChoice::Cancel;
+    }
     void Inform(const QString& text) override {
         QMessageBox::information(dialogParent(), messageTitle(), text);
     }
