@@ -63,6 +63,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
     resize(1000, 700);
     UpdateCommands();
     reportSkippedBases();
+    reportUserBaseRecovery();
     if (!AppSettings().TempDir.empty()) ClearFolder(AppSettings().TempDir);
 }
 

@@ -172,6 +172,7 @@ private:
     void pasteNode();
     void deleteUserNode();
     void saveActive();
+    // Tells the user once, after start, that the user base was recovered from a damaged file.
     void reportUserBaseRecovery();
     void showDocumentProperties(TTreeNode* node);
     void notReady();

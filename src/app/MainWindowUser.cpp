@@ -8,6 +8,7 @@
 #include "bases/Catalogue.h"
 #include "bases/KveloBases.h"
 #include "bases/NodeKinds.h"
+#include "bases/UserBase.h"
 #include "gui/QtText.h"
 #include "gui/TreeView.h"
 #include "platform/Streams.h"
@@ -20,6 +21,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QTimer>
 
 namespace kvelo {
 namespace {
@@ -151,6 +153,14 @@ void TFrmMain::PasteFromClipboard() {
     body.SetPosition(0);
     view->DocViewer().LoadFromStream(body);
     view->SetModified(true);
+}
+
+// Once the window is up: the user base had to be recovered from a damaged file.
+void TFrmMain::reportUserBaseRecovery() {
+    const TUserBase* user = catalogue_->UserBase();
+    if (!user || user->LoadReport().message.empty()) return;
+    const QString message = FromCp1251(user->LoadReport().message);
+    QTimer::singleShot(0, this, [this, message] { prompts_.Inform(message); });
 }
 
 SaveChoice TFrmMain::AskSaveChanges() {

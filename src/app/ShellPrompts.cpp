@@ -2,6 +2,7 @@
 
 #include "gui/QtText.h"
 #include "search/EditFolder.h"
+#include "search/UserEdit.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -25,6 +26,9 @@ class MessageBoxPrompts : public IShellPrompts {
 public:
     bool EditFolderDialog(FolderDialogState& state) override {
         return RunFolderDialog(state, dialogParent());
+    }
+    bool EditDocumentDialog(DocumentDialogState& state) override {
+        return RunDocumentDialog(state, dialogParent());
     }
     void ShowMessage(std::string_view key, MessageIcon icon) override {
         const QString text = LoadStr(key);

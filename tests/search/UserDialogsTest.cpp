@@ -2,12 +2,15 @@
 // what goes in comes back out (also the settings that are never shown), and
 // the language files address their controls.
 #include "search/EditFolder.h"
+#include "search/UserEdit.h"
 
+#include "gui/DateField.h"
 #include "platform/Cp1251.h"
 #include "platform/IniFile.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kvelo {
@@ -74,9 +77,82 @@ TEST(EditFolderDialogTest, OnlyTheNameAndTheButtonsAreInView) {
     }
 }
 
+TEST(UserEditDialogTest, OkOnlyWhileTheTitleIsNotBlank) {
+    TFrmUserEdit dialog;
+    EXPECT_FALSE(dialog.BtnOK()->isEnabled()) << "at start";
+    const struct {
+        const char* number;
+        const char* title;
+        bool ok;
+    } cases[] = {{"", "", false},
+                 {"12", "  ", false},
+                 {"12", "\t", false},
+                 {"", "Договор", true},
+                 {"", " x ", true}};
+    for (const auto& c : cases) {
+        dialog.EditNumber()->setText(QString::fromUtf8(c.number));
+        dialog.EditTitle()->setText(QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog.BtnOK()->isEnabled(), c.ok) << '"' << c.title << '"';
+    }
+    dialog.SetState(DocumentDialogState{"1", 0, cp1251::fromUtf8("Приказ"), ""});
+    EXPECT_TRUE(dialog.BtnOK()->isEnabled()) << "a preset title";
+}
+
+TEST(UserEditDialogTest, TheFieldsComeBackAsTheUserLeftThem) {
+    TFrmUserEdit dialog;
+    DocumentDialogState in;
+    in.number = cp1251::fromUtf8("ПП-1234");
+    in.date = 45000; // 15.03.2023
+    in.title = cp1251::fromUtf8("О налогах");
+    in.file = "/ignored.rtf"; // the file field always starts empty
+    dialog.SetState(in);
+    EXPECT_EQ(dialog.EditDate()->Date(), QDate(2023, 3, 15));
+    EXPECT_TRUE(dialog.EditFile()->text().isEmpty());
+    EXPECT_TRUE(dialog.EditFile()->isReadOnly());
+    DocumentDialogState out = dialog.State();
+    EXPECT_EQ(out.number, in.number);
+    EXPECT_EQ(out.date, in.date);
+    EXPECT_EQ(out.title, in.title);
+    EXPECT_EQ(out.file, "");
+
+    dialog.EditNumber()->setText(QString(25, QLatin1Char('7')));
+    dialog.EditDate()->SetDate(QDate());
+    out = dialog.State();
+    EXPECT_EQ(out.number, std::string(20, '7')) << "a number keeps 20 characters";
+    EXPECT_EQ(out.date, 0) << "no date";
+}
+
+TEST(UserEditDialogTest, TheFileButtonsChooseAndClearTheFile) {
+    TFrmUserEdit dialog;
+    QString answer = QStringLiteral("/home/u/Новый договор.rtf");
+    dialog.SetFileChooser([&] { return answer; });
+    dialog.SpeedButton1()->click();
+    EXPECT_EQ(dialog.State().file, answer.toStdString());
+    answer.clear(); // the file dialog was cancelled: the choice stays
+    dialog.SpeedButton1()->click();
+    EXPECT_EQ(dialog.EditFile()->text(), QStringLiteral("/home/u/Новый договор.rtf"));
+    dialog.SpeedButton2()->click();
+    EXPECT_EQ(dialog.State().file, "");
+}
+
+TEST(UserEditDialogTest, FileFiltersTakeTheFormOfQtFileDialogs) {
+    const struct {
+        const char* filter;
+        const char* qt;
+    } cases[] = {
+        {"Текст в формате RTF|*.rtf", "Текст в формате RTF (*.rtf)"},
+        {"RTF|*.rtf;*.doc|Все|*.*", "RTF (*.rtf *.doc);;Все (*.*)"},
+        {"Без образца", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QtFileFilter(QString::fromUtf8(c.filter)), QString::fromUtf8(c.qt)) << c.filter;
+}
+
 TEST(UserDialogsTest, LanguageFilesAddressExistingComponents) {
     TFrmEditFolder folder;
-    const std::pair<const char*, QWidget*> forms[] = {{"FrmEditFolder", &folder}};
+    TFrmUserEdit document;
+    const std::pair<const char*, QWidget*> forms[] = {{"FrmEditFolder", &folder},
+                                                      {"FrmUserEdit", &document}};
     for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
         const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
         for (auto [section, widget] : forms) {

@@ -8,12 +8,14 @@ using namespace kvelo;
 // and every file must list the languages for the settings dialog.
 TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
     const char* keys[] = {
-        "Base", "DateRenew", "DocCount", "FindNo", "askFind", "changeDoc", "compRestart",
-        "dblBook", "delBook", "delDoc", "delFolder", "docExcl", "errBase", "errCmd",
-        "errCreateLevel", "errTree", "findDoc", "infFolder", "kvlBase", "newDoc", "newFolder",
-        "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
-        "saveChange", "skippedBases", "typeDoc", "usrBase", "usrBook", "errUserFolder",
-        "userDocFromBak", "userDocPartial",
+        "Base",           "DateRenew",   "DocCount",  "FindNo",        "askFind",
+        "changeDoc",      "compRestart", "dblBook",   "delBook",       "delDoc",
+        "delFolder",      "docExcl",     "errBase",   "errCmd",        "errCreateLevel",
+        "errTree",        "findDoc",     "infFolder", "kvlBase",       "newDoc",
+        "newFolder",      "noDocument",  "noEdit",    "noFind",        "noLocFind",
+        "noReqizit",      "orgnDoc",     "resFind",   "saveChange",    "skippedBases",
+        "typeDoc",        "usrBase",     "usrBook",   "errUserFolder", "userDocFromBak",
+        "userDocPartial", "errSave",     "rtfFilter",
     };
     // Why a main-window command is disabled.
     const char* reasons[] = {
@@ -35,8 +37,9 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         // The format strings keep their one placeholder.
         EXPECT_NE(lang.ReadString("Strings", "FindNo", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "findDoc", "").find("%d"), std::string::npos) << file;
-        EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos) << file;
-        for (const char* key : {"errUserFolder", "userDocFromBak", "userDocPartial"})
+        EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos)
+            << file;
+        for (const char* key : {"errUserFolder", "userDocFromBak", "userDocPartial", "errSave"})
             EXPECT_NE(lang.ReadString("Strings", key, "").find("%s"), std::string::npos)
                 << file << ": " << key;
     }
