@@ -332,4 +332,23 @@ TEST_F(UserCommandsTest, QuittingOffersModifiedDocumentsAndCanBeCancelled) {
     EXPECT_NE(savedBody(user().GetNodeDocId(document)), "(none)");
 }
 
+TEST_F(UserCommandsTest, ARecoveredUserBaseIsReportedOnceTheWindowIsUp) {
+    main.reset();
+    // The identifier counter, then a root record whose two child counts differ.
+    const uint8_t damaged[] = {0x80, 0x96, 0x98, 0, 1, 0, 0, 0, 2, 0, 0, 0, 9, 9, 0, 0, 0, 0, 0, 0};
+    WriteFileAtomic(AppSettings().UserDir + "USERDOC.KVL", damaged, sizeof damaged);
+    main = std::make_unique<TFrmMain>(prompts);
+    EXPECT_TRUE(prompts.informed.empty()) << "not while the window is being made";
+    QApplication::processEvents();
+    ASSERT_EQ(prompts.informed.size(), 1u);
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.informed.size(), 1u) << "once";
+
+    prompts.informed.clear();
+    main.reset();
+    main = std::make_unique<TFrmMain>(prompts); // the damaged file was set aside
+    QApplication::processEvents();
+    EXPECT_TRUE(prompts.informed.empty());
+}
+
 } // namespace
