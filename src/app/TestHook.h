@@ -17,7 +17,8 @@ void StartTestScript(TFrmMain& main);
 // each a verb and its argument:
 //   select <title>            selects the first catalogue node of that title
 //   answer <F=value;...;Btn>  fills the next modal dialog's fields and clicks
-//                             Btn (a message box: "Yes", "Save", "Cancel", "Ok")
+//                             Btn (a message box: "Yes", "No", "Save",
+//                             "Discard", "Cancel", "Ok")
 //   cmd <N>                   runs command N of the main window
 //   clipboard-rtf <file>      puts the file on the clipboard as RTF
 //   dump <file>               writes the catalogue and search trees and the

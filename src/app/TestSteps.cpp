@@ -56,17 +56,18 @@ TTreeNode* findNode(TTreeNodes& tree, const QString& text) {
     return nullptr;
 }
 
-void clickStandardButton(QMessageBox& box, const QString& name) {
-    const QMessageBox::StandardButton wanted = name == QLatin1String("Yes")    ? QMessageBox::Yes
-                                               : name == QLatin1String("No")   ? QMessageBox::No
-                                               : name == QLatin1String("Save") ? QMessageBox::Save
-                                               : name == QLatin1String("Cancel")
-                                                   ? QMessageBox::Cancel
-                                                   : QMessageBox::Ok;
-    if (QAbstractButton* button = box.button(wanted)) button->click();
+QAbstractButton* standardButton(QMessageBox& box, const QString& name) {
+    const std::pair<const char*, QMessageBox::StandardButton> names[] = {
+        {"Yes", QMessageBox::Yes},       {"No", QMessageBox::No},
+        {"Save", QMessageBox::Save},     {"Discard", QMessageBox::Discard},
+        {"Cancel", QMessageBox::Cancel}, {"Ok", QMessageBox::Ok}};
+    for (const auto& [text, button] : names)
+        if (name == QLatin1String(text)) return box.button(button);
+    return nullptr;
 }
 
-// "Field=value;Field=value;Button" on `dialog`.
+// "Field=value;Field=value;Button" on `dialog`. The click comes after the
+// caller returns: it may open the next dialog, whose answer waits for the poll.
 void fillAndClick(QWidget& dialog, const QString& answer) {
     const QStringList parts = answer.split(QLatin1Char(';'));
     for (const QString& part : parts.mid(0, parts.size() - 1)) {
@@ -75,10 +76,10 @@ void fillAndClick(QWidget& dialog, const QString& answer) {
         if (auto* edit = dialog.findChild<QLineEdit*>(name)) edit->setText(value);
         if (auto* box = dialog.findChild<QComboBox*>(name)) box->setEditText(value);
     }
-    if (auto* box = qobject_cast<QMessageBox*>(&dialog))
-        clickStandardButton(*box, parts.last());
-    else if (auto* button = dialog.findChild<QAbstractButton*>(parts.last()))
-        button->click();
+    auto* box = qobject_cast<QMessageBox*>(&dialog);
+    QAbstractButton* button =
+        box ? standardButton(*box, parts.last()) : dialog.findChild<QAbstractButton*>(parts.last());
+    if (button) QTimer::singleShot(0, button, &QAbstractButton::click);
 }
 
 // Answers queued for the modal dialogs to come, each for a dialog other

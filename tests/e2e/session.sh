@@ -60,7 +60,9 @@ run_steps() {
     sleep 0.1
   done
   if kill -0 "$app_pid" 2>/dev/null; then
-    echo "FAIL: the program did not end after $2 s"; cat "$work/kvelo.log"; exit 1
+    echo "FAIL: the program did not end after $2 s (screen: $build/e2e-failure.png)"
+    command -v import >/dev/null && DISPLAY=":$display" timeout 20 import -window root "$build/e2e-failure.png"
+    cat "$work/kvelo.log"; exit 1
   fi
   wait "$app_pid"
   app_pid=""
