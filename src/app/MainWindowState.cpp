@@ -79,7 +79,7 @@ struct TFrmMain::CommandContext {
     TTreeNode* node = nullptr; // the selected node of the active tree
     bool bookmarkNode = false;
     bool queryNode = false;
-    bool userNode = false;   // a catalogue node of an editable base
+    bool userNode = false;    // a catalogue node of an editable base
     bool pasteTarget = false; // ... a folder of the same base as the copy mark
 };
 
@@ -108,8 +108,8 @@ TFrmMain::CommandContext TFrmMain::commandContext() {
     if (belowRoot && activeTree_ == TreeBase()) {
         c.userNode = editableOwner(c.node) != nullptr;
         TTreeNode* top = topAncestor(CopyMark());
-        c.pasteTarget = c.userNode && top && IsFolder(c.node) &&
-                        top->Data() == topAncestor(c.node)->Data();
+        c.pasteTarget =
+            c.userNode && top && IsFolder(c.node) && top->Data() == topAncestor(c.node)->Data();
     }
     return c;
 }
