@@ -8,6 +8,8 @@
 #include "bases/NodeKinds.h"
 #include "bases/UserBase.h"
 #include "gui/TreeView.h"
+#include "search/EditFolder.h"
+#include "search/UserEdit.h"
 #include "view/FrmView.h"
 
 #include <QAction>
@@ -16,8 +18,11 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <deque>
 #include <sys/stat.h>
@@ -349,6 +354,41 @@ TEST_F(UserCommandsTest, ARecoveredUserBaseIsReportedOnceTheWindowIsUp) {
     main = std::make_unique<TFrmMain>(prompts); // the damaged file was set aside
     QApplication::processEvents();
     EXPECT_TRUE(prompts.informed.empty());
+}
+
+// Runs `answer` on the modal dialog of type D once it is shown.
+template <class D> void whenShown(std::function<void(D&)> answer) {
+    QTimer::singleShot(0, [answer] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        answer(*dialog);
+    });
+}
+
+TEST(ShellPromptsTest, TheEditingQuestionsAreAnsweredByTheDialogs) {
+    FolderDialogState folder;
+    folder.name = cp1251::fromUtf8("Новая папка");
+    folder.grey = true;
+    whenShown<TFrmEditFolder>([](TFrmEditFolder& d) {
+        EXPECT_EQ(d.EditFolder()->text(), QStringLiteral("Новая папка"));
+        d.EditFolder()->setText(QStringLiteral("Архив"));
+        d.BtnOK()->click();
+    });
+    ASSERT_TRUE(DialogPrompts().EditFolderDialog(folder));
+    EXPECT_EQ(folder.name, cp1251::fromUtf8("Архив"));
+    EXPECT_TRUE(folder.grey) << "the folder keeps its kind";
+
+    DocumentDialogState document = titled("Договор");
+    whenShown<TFrmUserEdit>([](TFrmUserEdit& d) {
+        EXPECT_EQ(d.EditTitle()->text(), QStringLiteral("Договор"));
+        d.EditNumber()->setText(QStringLiteral("17"));
+        d.BtnOK()->click();
+    });
+    ASSERT_TRUE(DialogPrompts().EditDocumentDialog(document));
+    EXPECT_EQ(document.number, "17");
+
+    whenShown<TFrmUserEdit>([](TFrmUserEdit& d) { d.reject(); });
+    EXPECT_FALSE(DialogPrompts().EditDocumentDialog(document));
 }
 
 } // namespace
