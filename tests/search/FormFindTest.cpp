@@ -105,7 +105,7 @@ protected:
     TTreeNode* resultsRoot() { return catalogue->FindBase()->RootNode(); }
 };
 
-// The list: the Russian base, the Uzbek base, the user's own documents.
+// The entries: the main base, the Uzbek base, the user's own documents.
 TEST_F(FormFindTest, ListsEveryBaseCheckedAndOffersLanguageMarks) {
     EXPECT_EQ(marks(), (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(child<QGroupBox>("GroupBox3")->isHidden());

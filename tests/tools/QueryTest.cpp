@@ -94,12 +94,13 @@ TEST_F(QueryTest, TreeJsonShowsUnreadFoldersWithoutChildren) {
     const RunResult r = run("tree --json");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const json root = json::parse(r.out);
-    ASSERT_EQ(root["children"].size(), 2u);
+    ASSERT_EQ(root["children"].size(), 3u);
     const json& main = root["children"][0];
     EXPECT_EQ(main["text"], "Главная");
     EXPECT_EQ(main["image"], 0);
     EXPECT_FALSE(main.contains("children")) << "not expanded yet";
     EXPECT_EQ(root["children"][1]["text"], "Переводы");
+    EXPECT_EQ(root["children"][2]["image"], 9) << "the user's own documents, new and empty";
 }
 
 TEST_F(QueryTest, TreeExpandAllReadsEveryFolder) {
