@@ -42,7 +42,7 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
         {C::Excel, "NExcel", "BtnExcel", "Открыть в &Excel", "Открыть в Excel", nullptr,
          "x-office-spreadsheet", R::Excel, [](TFrmMain& m) { m.notReady(); }, false},
         {C::Paste, "NPaste", nullptr, "Вст&авить документ из буфера обмена", nullptr, "Shift+Ins",
-         "edit-paste", R::Paste, [](TFrmMain& m) { m.PasteFromClipboard(); }},
+         "edit-paste", R::Paste, [](TFrmMain& m) { m.pasteIntoActive(); }},
         // "Поиск"
         {C::FindLocal, "NFind", nullptr, "&Локальный поиск...", nullptr, "Ctrl+F", "edit-find",
          R::Window, [](TFrmMain& m) { m.findLocal(false); }},

@@ -88,8 +88,8 @@ public:
     // IViewHost
     bool SaveDocument(TFrmView& view) override;
     void CopyToClipboard() override;
-    // Puts the clipboard's RTF in place of the active document's body.
-    void PasteFromClipboard() override;
+    // The paste command (as from the menu) for the document window's popup.
+    void PasteFromClipboard() override { Run(Command::Paste); }
     bool CopyEnabled() override;
     bool PasteEnabled() override;
     void NavigateActive(const std::string& address) override;
@@ -172,6 +172,8 @@ private:
     void pasteNode();
     void deleteUserNode();
     void saveActive();
+    // Puts the clipboard's RTF in place of the active document's body.
+    void pasteIntoActive();
     // Tells the user once, after start, that the user base was recovered from a damaged file.
     void reportUserBaseRecovery();
     void showDocumentProperties(TTreeNode* node);

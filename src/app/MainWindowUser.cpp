@@ -140,7 +140,7 @@ void TFrmMain::deleteUserNode() {
     if (base->DeleteNode(node)) TreeBase()->Select(before);
 }
 
-void TFrmMain::PasteFromClipboard() {
+void TFrmMain::pasteIntoActive() {
     TFrmView* view = ActiveView();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!view || !view->Editable() || ClipboardRtfFormat(data).isEmpty()) return;

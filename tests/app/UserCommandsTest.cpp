@@ -294,16 +294,20 @@ TEST_F(UserCommandsTest, PasteTakesRtfUnderEveryNameProgramsUse) {
     const struct {
         const char* format;
         bool offered;
-    } cases[] = {{"text/rtf", true},
-                 {"text/richtext", true},
-                 {"application/rtf", true},
-                 {"text/plain", false}};
+        bool fromPopup; // the document window's own popup item
+    } cases[] = {{"text/rtf", true, false},
+                 {"text/richtext", true, true},
+                 {"application/rtf", true, false},
+                 {"text/plain", false, true}};
     for (const auto& c : cases) {
         view->SetModified(false);
         putOnClipboard(c.format, std::string("{\\rtf1 From ") + c.format + "\\par}");
         main->UpdateCommands();
         EXPECT_EQ(enabled(Command::Paste), c.offered) << c.format;
-        main->Run(Command::Paste);
+        if (c.fromPopup)
+            view->DoClick(6);
+        else
+            main->Run(Command::Paste);
         EXPECT_EQ(view->IsModified(), c.offered) << c.format;
         view->DocViewer().SelectAll();
         if (c.offered) {
