@@ -178,7 +178,7 @@ BENCHMARK(BM_StartupWith100000KeyLanguageFile)->Unit(benchmark::kMillisecond)->I
 
 struct NullHost : IViewHost {
     void UpdateCommands() override {}
-    void SaveDocument() override {}
+    bool SaveDocument(TFrmView&) override { return true; }
     void CopyToClipboard() override {}
     void PasteFromClipboard() override {}
     bool CopyEnabled() override { return false; }
@@ -189,7 +189,7 @@ struct NullHost : IViewHost {
     void WindowActivated(TFrmView&) override {}
     void WindowChanged(TFrmView&) override {}
     void WindowClosed(TFrmView&) override {}
-    bool AskSaveChanges() override { return false; }
+    SaveChoice AskSaveChanges() override { return SaveChoice::Discard; }
 };
 
 void BM_Open1MbDocumentToFirstScreen(benchmark::State& state) {

@@ -69,6 +69,8 @@ enum class Command {
     Justify = 328,
     Properties = 400,
     PasteNode = 401,
+    // "Копировать" of the tree popup shares Tag 400 with "Свойства..." in the
+    // old numbering; a command needs a value of its own.
     CopyNode = 404,
     Word = 410,
     AddToWord = 411,

@@ -65,6 +65,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
     resize(1000, 700);
     UpdateCommands();
     reportSkippedBases();
+    reportUserBaseRecovery();
     if (!AppSettings().TempDir.empty()) ClearFolder(AppSettings().TempDir);
 }
 
@@ -208,10 +209,6 @@ void TFrmMain::WindowClosed(TFrmView& view) {
         if (TFrmView* next = ActiveView()) WindowActivated(*next);
         UpdateCommands();
     });
-}
-
-bool TFrmMain::AskSaveChanges() {
-    return prompts_.Confirm(LoadStr("changeDoc") + QStringLiteral("\r\n") + LoadStr("saveChange"));
 }
 
 void TFrmMain::applyWindowMenu() {

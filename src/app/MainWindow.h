@@ -11,6 +11,7 @@
 #include "view/ViewHost.h"
 
 #include <QMainWindow>
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -18,6 +19,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QMimeData;
 class QPrinter;
 class QSplitter;
 class QTabWidget;
@@ -32,6 +34,7 @@ class ISearchPrompts;
 class IShellPrompts;
 class TFormFind;
 class TFrmView;
+class TKveloBase;
 class TTreeNode;
 class TTreeView;
 class TreeModel;
@@ -85,9 +88,10 @@ public:
     }
 
     // IViewHost
-    void SaveDocument() override;
+    bool SaveDocument(TFrmView& view) override;
     void CopyToClipboard() override;
-    void PasteFromClipboard() override {}
+    // The paste command (as from the menu) for the document window's popup.
+    void PasteFromClipboard() override { Run(Command::Paste); }
     bool CopyEnabled() override;
     bool PasteEnabled() override;
     void NavigateActive(const std::string& address) override;
@@ -96,7 +100,9 @@ public:
     void WindowActivated(TFrmView& view) override;
     void WindowChanged(TFrmView& view) override;
     void WindowClosed(TFrmView& view) override;
-    bool AskSaveChanges() override;
+    SaveChoice AskSaveChanges() override;
+    // The node marked by "Копировать"; null when none (or once it is deleted).
+    TTreeNode* CopyMark() const;
 
     // The property of a command's action that holds why it is disabled (localized).
     static constexpr const char* kDisabledReason = "disabledReason";
@@ -104,6 +110,8 @@ public:
 protected:
     void AfterLocalize() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Offers every modified document for saving; Cancel keeps the program running.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The designed or localized hint of a tool button, and the tip shown last.
@@ -155,8 +163,27 @@ private:
     void showLinkDialog();
     void showFolderInfo();
     void deleteNode();
+    // The user's own folders and documents (MainWindowUser.cpp).
+    // The base that owns `node` when it is editable (the user base), else null.
+    TKveloBase* editableOwner(TTreeNode* node);
+    // editableOwner of the catalogue's selected node while the catalogue tab is active.
+    TKveloBase* selectedUserBase();
+    void newDocument();
+    void editNode();
+    void newFolder();
+    void copyNode();
+    void pasteNode();
+    void deleteUserNode();
+    void saveActive();
+    // Puts the clipboard's RTF in place of the active document's body.
+    void pasteIntoActive();
+    // Tells the user once, after start, that the user base was recovered from a damaged file.
+    void reportUserBaseRecovery();
     void showDocumentProperties(TTreeNode* node);
     void notReady();
+    // Tells the user why a command failed.
+    void showFailure(const std::exception& failure);
+    // Adds the links made in `view` to the day's link statistics.
     void loadArchive(TTreeNode* node);
     void switchToWindow(int index);
     void showOtherWindows();
@@ -217,7 +244,7 @@ private:
     TWindowList windows_;
     bool expandAllowed_ = false;
     bool excelSource_ = false;
-    TTreeNode* copyMark_ = nullptr;
+    int copyMark_ = 0; // the marked node's handle: a deleted node resolves to none
     QString lastFind_;
     bool lastFindMatchCase_ = false;
     std::unique_ptr<ISearchPrompts> searchPrompts_;
@@ -227,5 +254,9 @@ private:
     // A failed write of the bookmarks was reported; retries stay silent until one succeeds.
     bool bookmarkFlushFailed_ = false;
 };
+
+// The format under which `data` holds RTF: "text/rtf", or one of the names
+// other programs use; empty when none (or no data).
+QString ClipboardRtfFormat(const QMimeData* data);
 
 } // namespace kvelo

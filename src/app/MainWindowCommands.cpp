@@ -53,11 +53,21 @@ void TFrmMain::Run(Command command) {
     } else if (!row->ready) {
         notReady();
     } else {
-        row->run(*this);
+        try {
+            row->run(*this);
+        } catch (const std::exception& e) {
+            showFailure(e);
+        }
         // A synchronize that found its node leaves the states as the selection set them.
         if (command == Command::Synchronize) return;
     }
     UpdateCommands();
+}
+
+// The bases refuse with a localized text (code page 1251); file errors name the file.
+void TFrmMain::showFailure(const std::exception& failure) {
+    const bool localized = dynamic_cast<const EBaseError*>(&failure) != nullptr;
+    prompts_.Inform(localized ? FromCp1251(failure.what()) : QString::fromUtf8(failure.what()));
 }
 
 void TFrmMain::DoClick(int tag) {
@@ -69,6 +79,8 @@ void TFrmMain::deleteNode() {
         deleteQueryNode();
     else if (activeTree_ == TreeBook())
         deleteBookmark();
+    else if (activeTree_ == TreeBase())
+        deleteUserNode();
     else
         notReady();
 }
@@ -314,17 +326,31 @@ void TFrmMain::showLinkDialog() {
     prompts_.Exec(dialog);
 }
 
-void TFrmMain::SaveDocument() {
-    TFrmView* view = ActiveView();
-    if (!view || view->Tag() == 0 || !catalogue_->Bases().SelectDoc(view->Tag())) return;
+void TFrmMain::saveActive() {
+    if (TFrmView* view = ActiveView()) SaveDocument(*view);
+}
+
+bool TFrmMain::SaveDocument(TFrmView& view) {
+    // The language file is untrusted: its text is never a format string.
+    const auto refuse = [this](const QString& reason) {
+        prompts_.Inform(LoadStr("errSave").replace(QStringLiteral("%s"), reason));
+        return false;
+    };
+    if (view.Tag() == 0 || !catalogue_->Bases().SelectDoc(view.Tag()))
+        return refuse(LoadStr("noDocument"));
     TMemoryStream stream;
-    view->DocViewer().SaveToStream(stream, true, false, false);
-    if (view->BookmarkCache.docId == view->Tag()) view->BookmarkCache = {};
+    view.DocViewer().SaveToStream(stream, true, false, false);
+    if (view.BookmarkCache.docId == view.Tag()) view.BookmarkCache = {};
     stream.SetPosition(0);
-    catalogue_->Bases().SetDocStream(stream);
-    view->SetModified(false);
+    try {
+        catalogue_->Bases().SetDocStream(stream);
+    } catch (const std::exception& e) {
+        return refuse(QString::fromUtf8(e.what()));
+    }
+    view.SetModified(false);
     UpdateCommands();
-    RecordLinksAfterSave(view->Title());
+    RecordLinksAfterSave(view.Title());
+    return true;
 }
 
 } // namespace kvelo

@@ -22,8 +22,7 @@ namespace kvelo {
 namespace {
 
 bool clipboardHasRtf() {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QStringLiteral("text/rtf"));
+    return !ClipboardRtfFormat(QGuiApplication::clipboard()->mimeData()).isEmpty();
 }
 
 // The placeholder child of a folder that was not read yet.
@@ -74,25 +73,37 @@ struct TFrmMain::CommandContext {
     TTreeNode* node = nullptr; // the selected node of the active tree
     bool bookmarkNode = false;
     bool queryNode = false;
-    bool userNode = false; // a catalogue node of an editable base
+    bool userNode = false;    // a catalogue node of an editable base
+    bool pasteTarget = false; // ... a folder of the same base as the copy mark
 };
+
+namespace {
+
+// The child of the catalogue root that holds `node` (level 1); null for the root.
+TTreeNode* topAncestor(TTreeNode* node) {
+    if (!node || node->Level() == 0) return nullptr;
+    while (node->Level() > 1)
+        node = node->Parent();
+    return node;
+}
+
+} // namespace
 
 TFrmMain::CommandContext TFrmMain::commandContext() {
     CommandContext c;
     c.view = ActiveView();
     c.selection = c.view && c.view->DocViewer().GetSelLength() > 0;
-    c.editable = c.view && c.view->Base() && c.view->Base()->CanEdit() && c.view->Tag() != 0;
+    c.editable = c.view && c.view->Editable();
     c.free = isFree();
     c.node = activeTree_->Selected();
     const bool belowRoot = c.node && c.node->Level() > 0;
     c.bookmarkNode = belowRoot && activeTree_ == TreeBook();
     c.queryNode = belowRoot && activeTree_ == TreeQuery();
     if (belowRoot && activeTree_ == TreeBase()) {
-        TTreeNode* top = c.node;
-        while (top->Level() > 1)
-            top = top->Parent();
-        TKveloBase* owner = catalogue_->Bases().FindOwner(top, -1);
-        c.userNode = owner && owner->CanEdit();
+        c.userNode = editableOwner(c.node) != nullptr;
+        TTreeNode* top = topAncestor(CopyMark());
+        c.pasteTarget =
+            c.userNode && top && IsFolder(c.node) && top->Data() == topAncestor(c.node)->Data();
     }
     return c;
 }
@@ -169,15 +180,14 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
         return c.bookmarkNode ? nullptr : "whyNotHere";
     case R::EditNode:
     case R::DeleteNode:
-        if (c.bookmarkNode || (rule == R::DeleteNode && c.queryNode)) return nullptr;
-        // Editing and deleting user nodes is not in this build yet.
-        return c.userNode ? "notReady" : "whyNotHere";
+        if (c.bookmarkNode || c.userNode || (rule == R::DeleteNode && c.queryNode)) return nullptr;
+        return "whyNotHere";
     case R::NewNode:
         return c.userNode ? nullptr : "whyNotHere";
     case R::CopyNode:
         return !c.userNode ? "whyNotHere" : !c.free ? "whyProtected" : nullptr;
     case R::PasteNode:
-        return "whyNotHere"; // nothing is marked for copying in this build
+        return c.pasteTarget ? nullptr : "whyNotHere";
     case R::Properties:
         if (c.node && IsDocument(c.node)) return nullptr; // in every tree
         return activeTree_ == TreeBase() && c.node && IsFolder(c.node) && c.node->Level() >= 2

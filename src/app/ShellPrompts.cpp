@@ -1,6 +1,8 @@
 #include "ShellPrompts.h"
 
 #include "gui/QtText.h"
+#include "search/EditFolder.h"
+#include "search/UserEdit.h"
 #include "settings/Settings.h"
 
 #include <QApplication>
@@ -22,7 +24,12 @@ QString messageTitle() {
 
 class MessageBoxPrompts : public IShellPrompts {
 public:
-    bool EditFolderDialog(FolderDialogState&) override { return false; }
+    bool EditFolderDialog(FolderDialogState& state) override {
+        return RunFolderDialog(state, dialogParent());
+    }
+    bool EditDocumentDialog(DocumentDialogState& state) override {
+        return RunDocumentDialog(state, dialogParent());
+    }
     void ShowMessage(std::string_view key, MessageIcon icon) override {
         const QString text = LoadStr(key);
         const QString title = messageTitle();
@@ -36,6 +43,14 @@ public:
     bool Confirm(const QString& text) override {
         return QMessageBox::question(dialogParent(), messageTitle(), text,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+    SaveChoice AskSave(const QString& text) override {
+        const auto answer = QMessageBox::question(
+            dialogParent(), messageTitle(), text,
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        return answer == QMessageBox::Save      ? SaveChoice::Save
+               : answer == QMessageBox::Discard ? SaveChoice::Discard
+                                                : SaveChoice::Cancel;
     }
     void Inform(const QString& text) override {
         QMessageBox::information(dialogParent(), messageTitle(), text);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bases/UserPrompts.h"
+#include "view/ViewHost.h"
 
 #include <QString>
 #include <functional>
@@ -18,6 +19,11 @@ public:
     virtual bool Confirm(const QString& text) = 0;
     // Shows a text that is no language-file key (already localized).
     virtual void Inform(const QString& text) = 0;
+    // Save, Discard or Cancel for a modified document. Prompts that cannot
+    // cancel answer through Confirm: Yes saves, No discards.
+    virtual SaveChoice AskSave(const QString& text) {
+        return Confirm(text) ? SaveChoice::Save : SaveChoice::Discard;
+    }
     // Runs a modal dialog; its result code (QDialog::Accepted ...).
     virtual int Exec(QDialog& dialog) = 0;
 };

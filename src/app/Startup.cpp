@@ -93,6 +93,7 @@ int RunProgram(int argc, char** argv) {
         if (!splashStays) splash->close();
         OpenStartWindow(main);
         StartTestScript(main);
+        StartTestSteps(main);
         result = QApplication::exec();
         splash.reset();
     }

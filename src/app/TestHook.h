@@ -13,4 +13,18 @@ class TFrmMain;
 
 void StartTestScript(TFrmMain& main);
 
+// With KVELO_TEST_STEPS=<file> the program runs the file's steps, one a line,
+// each a verb and its argument:
+//   select <title>            selects the first catalogue node of that title
+//   answer <F=value;...;Btn>  fills the next modal dialog's fields and clicks
+//                             Btn (a message box: "Yes", "No", "Save",
+//                             "Discard", "Cancel", "Ok")
+//   cmd <N>                   runs command N of the main window
+//   clipboard-rtf <file>      puts the file on the clipboard as RTF
+//   dump <file>               writes the catalogue and search trees and the
+//                             active window's title and text
+//   quit                      closes the main window
+// Empty lines and lines starting with '#' are skipped.
+void StartTestSteps(TFrmMain& main);
+
 } // namespace kvelo

@@ -5,6 +5,7 @@
 #include "FrmComment.h"
 #include "ViewHost.h"
 #include "bases/BodyKind.h"
+#include "bases/KveloBase.h"
 #include "bases/KveloBases.h"
 #include "bases/NodeKinds.h"
 #include "gui/QtText.h"
@@ -137,17 +138,36 @@ void TFrmView::SelectFrame(TStream* body, bool forceRichView) {
     Localize(); // the new frame's tool bar takes the language file's texts
 }
 
-void TFrmView::askToSave() {
-    if (host_.AskSaveChanges()) host_.SaveDocument();
+void TFrmView::Reload() {
+    if (!ConfirmLeave()) return;
+    const std::string address = address_;
+    address_.clear();
+    Navigate(address, false);
+}
+
+bool TFrmView::ConfirmLeave() {
+    if (!IsModified()) return true;
+    switch (host_.AskSaveChanges()) {
+    case SaveChoice::Save:
+        return host_.SaveDocument(*this);
+    case SaveChoice::Discard:
+        SetModified(false);
+        return true;
+    case SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 void TFrmView::Navigate(const std::string& address, bool addToHistory) {
-    loadedFromBase_ = false;
-    if (IsModified()) askToSave();
     const DocumentAddress parts = SplitAddress(address);
-    SetModified(false);
+    // Moving to a bookmark of the same document leaves nothing.
+    const bool leaving = parts.document != address_;
+    if (leaving && !ConfirmLeave()) return;
     if (addToHistory) history_.Add(address_, title_, DocViewer().GetScrollPos());
-    if (parts.document != address_) {
+    if (leaving) {
+        loadedFromBase_ = false;
+        SetModified(false);
         std::unique_ptr<TStream> body;
         try {
             body = resolve(parts.document);
@@ -268,6 +288,10 @@ void TFrmView::showNote() {
         TFrmComment::Shared().ShowText(kvLoadStr("docExcl"), TFrmComment::Kind::Warning);
 }
 
+bool TFrmView::Editable() const {
+    return base_ && base_->CanEdit() && tag_ != 0;
+}
+
 bool TFrmView::IsModified() {
     if (modified_) return true;
     IEditableViewer* editable = frame_->Editable();
@@ -311,7 +335,10 @@ bool TFrmView::focusNextPrevChild(bool next) {
 }
 
 void TFrmView::closeEvent(QCloseEvent* event) {
-    if (IsModified()) askToSave();
+    if (!ConfirmLeave()) {
+        event->ignore();
+        return;
+    }
     host_.WindowClosed(*this);
     event->accept();
 }

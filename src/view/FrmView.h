@@ -37,8 +37,15 @@ public:
     ~TFrmView() override;
 
     // Shows what `address` names (document id or "P" + node handle, with an
-    // optional "#bookmark"); never throws: failures show "noDocument".
+    // optional "#bookmark"); never throws: failures show "noDocument". A
+    // modified document is offered for saving first; when the user cancels
+    // (or the save fails) the window stays as it is.
     void Navigate(const std::string& address, bool addToHistory);
+    // Offers a modified document for saving before it is left; false when
+    // it must stay (the user cancelled or the save failed).
+    bool ConfirmLeave();
+    // Reads the shown document again (its title or body changed).
+    void Reload();
     void SelectFrame(TStream* body, bool forceRichView);
     bool IsModified();
     void SetModified(bool modified);
@@ -57,6 +64,8 @@ public:
     const std::string& Title() const { return title_; }
     bool LoadedFromBase() const { return loadedFromBase_; }
     TKveloBase* Base() const { return base_; }
+    // The shown document belongs to a base that lets the user change it.
+    bool Editable() const;
     const std::string& SourceType() const { return sourceType_; }
     int Tag() const { return tag_; }
     // The document the last link made in this window points to; 0: none yet.
@@ -84,7 +93,6 @@ private:
     std::string listingTitle(TTreeNode* child);
     void ViewerChange();
     void showNote();
-    void askToSave();
     std::string linkTarget();
     void createPopup();
     QAction* addPopupItem(const char* name, const QString& caption, int tag);

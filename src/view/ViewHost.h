@@ -8,12 +8,16 @@ namespace kvelo {
 
 class TFrmView;
 
+// The answer to "save the changes?" when a modified document is left.
+enum class SaveChoice { Save, Discard, Cancel };
+
 class IViewHost {
 public:
     virtual ~IViewHost() = default;
     virtual void UpdateCommands() = 0;
-    // The main window's save command for the active window.
-    virtual void SaveDocument() = 0;
+    // Writes `view`'s document into its base; false when it could not be
+    // written (the window then stays modified and nothing is lost).
+    virtual bool SaveDocument(TFrmView& view) = 0;
     virtual void CopyToClipboard() = 0;
     virtual void PasteFromClipboard() = 0;
     virtual bool CopyEnabled() = 0;
@@ -27,8 +31,8 @@ public:
     virtual void WindowActivated(TFrmView& view) = 0;
     virtual void WindowChanged(TFrmView& view) = 0;
     virtual void WindowClosed(TFrmView& view) = 0;
-    // "changeDoc" + line break + "saveChange"; true for Yes.
-    virtual bool AskSaveChanges() = 0;
+    // "changeDoc" + line break + "saveChange".
+    virtual SaveChoice AskSaveChanges() = 0;
 };
 
 } // namespace kvelo

@@ -14,6 +14,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
         "saveChange", "skippedBases", "typeDoc", "usrBase", "usrBook", "errUserFolder",
         "restoreBook", "errBookSave", "errBookRestore", "userDocFromBak", "userDocPartial",
+        "errSave", "rtfFilter",
     };
     // Why a main-window command is disabled.
     const char* reasons[] = {
@@ -35,8 +36,9 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         // The format strings keep their one placeholder.
         EXPECT_NE(lang.ReadString("Strings", "FindNo", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "findDoc", "").find("%d"), std::string::npos) << file;
-        EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos) << file;
-        for (const char* key : {"errUserFolder", "userDocFromBak", "userDocPartial"})
+        EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos)
+            << file;
+        for (const char* key : {"errUserFolder", "userDocFromBak", "userDocPartial", "errSave"})
             EXPECT_NE(lang.ReadString("Strings", key, "").find("%s"), std::string::npos)
                 << file << ": " << key;
     }

@@ -76,10 +76,15 @@ struct RecordingFactory : IFrameFactory {
 };
 
 struct FakeHost : IViewHost {
-    int updates = 0, changes = 0, saves = 0;
-    bool excel = false, answer = false;
+    int updates = 0, changes = 0, saves = 0, questions = 0;
+    bool excel = false, saveWrites = true;
+    SaveChoice answer = SaveChoice::Discard;
     void UpdateCommands() override { ++updates; }
-    void SaveDocument() override { ++saves; }
+    bool SaveDocument(TFrmView& view) override {
+        ++saves;
+        if (saveWrites) view.SetModified(false);
+        return saveWrites;
+    }
     void CopyToClipboard() override {}
     void PasteFromClipboard() override {}
     bool CopyEnabled() override { return false; }
@@ -90,7 +95,10 @@ struct FakeHost : IViewHost {
     void WindowActivated(TFrmView&) override {}
     void WindowChanged(TFrmView&) override { ++changes; }
     void WindowClosed(TFrmView&) override {}
-    bool AskSaveChanges() override { return answer; }
+    SaveChoice AskSaveChanges() override {
+        ++questions;
+        return answer;
+    }
 };
 
 class FrmViewTest : public CatalogueFixture {
@@ -207,13 +215,50 @@ TEST_F(FrmViewTest, BackReturnsToTheLeftPageAtItsPosition) {
     EXPECT_GT(view->HistoryIndex(), 0) << "Forward is possible now";
 }
 
-TEST_F(FrmViewTest, ModifiedDocumentAsksToSaveBeforeLeaving) {
+TEST_F(FrmViewTest, ModifiedDocumentIsOfferedForSavingBeforeItIsLeft) {
+    const struct {
+        const char* what;
+        SaveChoice answer;
+        bool saveWrites;
+        int saves;
+        const char* shownAfter; // the window's address after trying to leave
+        bool modifiedAfter;
+    } cases[] = {
+        {"saved", SaveChoice::Save, true, 1, "102", false},
+        {"save failed", SaveChoice::Save, false, 1, "101", true},
+        {"discarded", SaveChoice::Discard, true, 0, "102", false},
+        {"cancelled", SaveChoice::Cancel, true, 0, "101", true},
+    };
+    for (const auto& c : cases) {
+        view = std::make_unique<TFrmView>(bases(), host, frames);
+        host.saves = 0;
+        host.answer = c.answer;
+        host.saveWrites = c.saveWrites;
+        view->Navigate("101", true);
+        view->SetModified(true);
+        view->Navigate("102", true);
+        EXPECT_EQ(host.saves, c.saves) << c.what;
+        EXPECT_EQ(view->Address(), c.shownAfter) << c.what;
+        EXPECT_EQ(view->IsModified(), c.modifiedAfter) << c.what;
+    }
+}
+
+TEST_F(FrmViewTest, ABookmarkOfTheSameDocumentKeepsItsChanges) {
     view->Navigate("101", true);
     view->SetModified(true);
-    host.answer = true;
-    view->Navigate("102", true);
-    EXPECT_EQ(host.saves, 1);
-    EXPECT_FALSE(view->IsModified());
+    view->Navigate("101#" + cp1251::fromUtf8("Статья_5"), true);
+    EXPECT_EQ(host.questions, 0);
+    EXPECT_TRUE(view->IsModified());
+}
+
+TEST_F(FrmViewTest, ClosingAModifiedDocumentCanBeCancelled) {
+    view->Navigate("101", true);
+    view->SetModified(true);
+    host.answer = SaveChoice::Cancel;
+    EXPECT_FALSE(view->close());
+    EXPECT_TRUE(view->IsModified());
+    host.answer = SaveChoice::Discard;
+    EXPECT_TRUE(view->close());
 }
 
 TEST_F(FrmViewTest, FontSizeIsAppliedOnlyWhenItChanges) {

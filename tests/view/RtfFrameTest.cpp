@@ -30,7 +30,7 @@ struct NavigatingHost : IViewHost {
     TFrmView* view = nullptr;
     std::vector<std::string> navigations;
     void UpdateCommands() override {}
-    void SaveDocument() override {}
+    bool SaveDocument(TFrmView&) override { return true; }
     void CopyToClipboard() override {}
     void PasteFromClipboard() override {}
     bool CopyEnabled() override { return true; }
@@ -44,7 +44,7 @@ struct NavigatingHost : IViewHost {
     void WindowActivated(TFrmView&) override {}
     void WindowChanged(TFrmView&) override {}
     void WindowClosed(TFrmView&) override {}
-    bool AskSaveChanges() override { return false; }
+    SaveChoice AskSaveChanges() override { return SaveChoice::Discard; }
 };
 
 std::string pngBase64() {
