@@ -183,7 +183,6 @@ private:
     void notReady();
     // Tells the user why a command failed.
     void showFailure(const std::exception& failure);
-    // Adds the links made in `view` to the day's link statistics.
     void loadArchive(TTreeNode* node);
     void switchToWindow(int index);
     void showOtherWindows();
@@ -200,7 +199,6 @@ private:
     void newBookmark();
     void renameBookmark();
     void deleteBookmark();
-    void editNode();
     void showDocumentBookmarks();
     void restoreBookmarks();
     // Marks the bookmarks modified and writes them shortly (once for a burst of changes).

@@ -122,14 +122,6 @@ void TFrmMain::deleteBookmark() {
     bookmarksChanged();
 }
 
-// The popup's "Изменить..." renames a bookmark on the bookmark tab.
-void TFrmMain::editNode() {
-    if (activeTree_ == TreeBook())
-        renameBookmark();
-    else
-        notReady();
-}
-
 void TFrmMain::showDocumentBookmarks() {
     TFrmView* view = ActiveView();
     if (!view) return;

@@ -79,7 +79,7 @@ struct LinkFrames : IFrameFactory {
 
 struct QuietHost : IViewHost {
     void UpdateCommands() override {}
-    void SaveDocument() override {}
+    bool SaveDocument(TFrmView&) override { return true; }
     void CopyToClipboard() override {}
     void PasteFromClipboard() override {}
     bool CopyEnabled() override { return false; }
@@ -90,7 +90,7 @@ struct QuietHost : IViewHost {
     void WindowActivated(TFrmView&) override {}
     void WindowChanged(TFrmView&) override {}
     void WindowClosed(TFrmView&) override {}
-    bool AskSaveChanges() override { return false; }
+    SaveChoice AskSaveChanges() override { return SaveChoice::Discard; }
 };
 
 constexpr int kOther = 10000001;     // RTF with two bookmarks, two folders deep
