@@ -37,5 +37,11 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "errUserFolder", "").find("%s"), std::string::npos)
             << file;
+        // The results of the export and import of the user's documents.
+        for (const char* key : {"usrExported", "usrImported"})
+            EXPECT_NE(lang.ReadString("Strings", key, "").find("%d"), std::string::npos)
+                << file << ": " << key;
+        EXPECT_NE(lang.ReadString("Strings", "usrTransferFailed", "").find("%s"), std::string::npos)
+            << file;
     }
 }
