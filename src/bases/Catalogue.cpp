@@ -1,9 +1,11 @@
 #include "bases/Catalogue.h"
 
+#include "bases/BookBase.h"
 #include "bases/DataFolder.h"
 #include "bases/FindBase.h"
 #include "bases/LangBase.h"
 #include "bases/NodeKinds.h"
+#include "bases/UserBase.h"
 #include "platform/Cp1251.h"
 #include "platform/IniFile.h"
 #include "settings/Settings.h"
@@ -41,6 +43,8 @@ CatalogueOptions CatalogueOptionsFromSettings() {
     CatalogueOptions options;
     options.dataDir = settings.DataDir;
     options.programDir = settings.ProgramDir;
+    options.userDir = settings.UserDir;
+    options.userProgramRange = !settings.UserDir.empty() && settings.UserDir == settings.ProgramDir;
     options.settingsFile = settings.SettingsFile.get();
     options.interfaceLanguage = [] { return AppSettings().LanguageIndex; };
     options.messages = [](std::string_view key) { return kvLoadStr(key); };
@@ -73,9 +77,9 @@ Catalogue::Catalogue(CatalogueOptions options) : options_(std::move(options)) {
     AddLanguageGroups();
     AddSupplementaryBases();
     AddTermBases();
-    // The user base joins here.
+    AddUserBase();
     AddSearchResults();
-    // The bookmark base joins here.
+    AddBookmarks();
     ExpandRoots();
 }
 
@@ -184,6 +188,21 @@ void Catalogue::AddTermBases() {
     } catch (const std::exception&) {
         termPresent_ = false;
     }
+}
+
+void Catalogue::AddUserBase() {
+    if (options_.userDir.empty()) return;
+    auto base = std::make_unique<TUserBase>(options_.userDir, Root(),
+                                            MessageText(options_.messages, "usrBase"),
+                                            options_.userProgramRange, options_.messages);
+    base->SetPrompts(options_.prompts);
+    userBase_ = static_cast<TUserBase*>(bases_->AddBase(std::move(base)));
+}
+
+void Catalogue::AddBookmarks() {
+    if (options_.userDir.empty()) return;
+    bookBase_ = static_cast<TBookBase*>(bases_->AddBase(
+        std::make_unique<TBookBase>(TreeBook, options_.userDir, options_.messages)));
 }
 
 void Catalogue::AddSearchResults() {

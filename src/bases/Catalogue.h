@@ -18,12 +18,18 @@
 namespace kvelo {
 
 class IUserPrompts;
+class TBookBase;
 class TFindBase;
 class TIniFile;
+class TUserBase;
 
 struct CatalogueOptions {
     std::string dataDir;    // the base files, "Инфо.ini"
     std::string programDir; // "DataCopy/"
+    // The user folder (ends with '/'): the user base and the bookmark file.
+    // Empty: neither is part of the catalogue.
+    std::string userDir;
+    bool userProgramRange = false; // the user folder is the program folder
     // kvel.ini: "LangBases" (groups) and "CompanionKeys" (keys of scrambled
     // companion files: key = companion file name, value = decimal key).
     // Not owned; may be null (no groups, no keys).
@@ -76,6 +82,10 @@ public:
     // Whether "Словарь.trm" was opened (the term tab is shown).
     bool TermDictionaryPresent() const { return termPresent_; }
     TFindBase* FindBase() const { return findBase_; }
+    // Null when there is no user folder.
+    TUserBase* UserBase() const { return userBase_; }
+    // Null when there is no user folder; its root is in TreeBook.
+    TBookBase* BookBase() const { return bookBase_; }
     // The base files that were left out, in the order they were tried.
     const std::vector<SkippedBaseFile>& SkippedFiles() const { return skipped_; }
 
@@ -85,7 +95,9 @@ private:
     void AddSupplementaryBases();
     void AttachBaseIcon(TBase& base, const std::string& fileName);
     void AddTermBases();
+    void AddUserBase();
     void AddSearchResults();
+    void AddBookmarks();
     void ExpandRoots();
     void HookExpansion(TTreeNodes& tree);
     // Opens one file under `parent` inside its own guard; the base when it
@@ -98,6 +110,8 @@ private:
     // Declared after the trees: destroyed first, while the nodes still exist.
     std::unique_ptr<TKveloBases> bases_;
     TFindBase* findBase_ = nullptr;
+    TUserBase* userBase_ = nullptr;
+    TBookBase* bookBase_ = nullptr;
     bool termPresent_ = false;
     std::vector<SkippedBaseFile> skipped_;
 };

@@ -3,6 +3,7 @@
 #include "bases/BaseErrors.h"
 #include "bases/BodyKind.h"
 #include "bases/NodeKinds.h"
+#include "bases/TreeSerial.h"
 #include "bases/UserPrompts.h"
 #include "platform/Collation.h"
 #include "platform/Streams.h"
@@ -130,6 +131,20 @@ TTreeNode* TKveloBase::FindIdNode(int32_t docId) {
         if (record && record->DocId == docId) return node;
     }
     return nullptr;
+}
+
+void TKveloBase::SaveNodes(TStream& stream, TTreeNode* node) {
+    if (editable_) WriteTreeNode(stream, *node);
+}
+
+TTreeNode* TKveloBase::LoadNodes(TStream& stream, TTreeNode* parent) {
+    TTreeNodes& tree = parent->Owner();
+    tree.BeginUpdate();
+    struct EndUpdate {
+        TTreeNodes& tree;
+        ~EndUpdate() { tree.EndUpdate(); }
+    } endUpdate{tree};
+    return ReadTreeNode(recordClass_, stream, tree, parent, messages_);
 }
 
 bool TKveloBase::EditAndSort(TTreeNode* node, int32_t mode) {

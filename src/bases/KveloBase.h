@@ -84,6 +84,12 @@ public:
 
     // The first node after RootNode, within its subtree, whose record's DocId is `docId`.
     TTreeNode* FindIdNode(int32_t docId);
+    // Writes `node`'s record tree (WriteTreeNode) when this base is editable.
+    void SaveNodes(TStream& stream, TTreeNode* node);
+    // Reads one record tree of this base's record class as the last child
+    // of `parent` (not null) inside a bulk update of its tree; throws as
+    // ReadTreeNode does.
+    TTreeNode* LoadNodes(TStream& stream, TTreeNode* parent);
     // EditDocument, then on success sorts the siblings of `node`.
     bool EditAndSort(TTreeNode* node, int32_t mode);
 

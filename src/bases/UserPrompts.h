@@ -3,6 +3,8 @@
 // tests with scripted replies.
 #pragma once
 
+#include "platform/DateTime.h"
+
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,15 @@ struct FolderDialogState {
     bool sorted = false;    // CheckSort
 };
 
+// The controls of the document dialog of the user base, filled in before
+// it is shown and read back after OK.
+struct DocumentDialogState {
+    std::string number; // code page 1251; at most 20 bytes are kept
+    TDateTime date = 0;
+    std::string title; // code page 1251
+    std::string file;  // UTF-8 path of an RTF file to copy over the body, or empty
+};
+
 enum class MessageIcon { Information, Warning, Error };
 
 class IUserPrompts {
@@ -28,6 +39,9 @@ public:
     virtual ~IUserPrompts() = default;
     // Shows the folder dialog; true when the user pressed OK (`state` then holds the answers).
     virtual bool EditFolderDialog(FolderDialogState& state) = 0;
+    // Shows the document dialog; true when the user pressed OK (`state`
+    // then holds the answers). Without a dialog it counts as cancelled.
+    virtual bool EditDocumentDialog(DocumentDialogState& /*state*/) { return false; }
     // A message box with an OK button showing the localized text of `key`.
     virtual void ShowMessage(std::string_view key, MessageIcon icon) = 0;
 };

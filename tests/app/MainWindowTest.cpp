@@ -71,7 +71,8 @@ TEST_F(MainWindowTest, BaseFilesLeftOutAreNamedInTheStatusBar) {
     main = std::make_unique<TFrmMain>(prompts);
     const QString message = main->statusBar()->currentMessage();
     EXPECT_TRUE(message.contains(QStringLiteral("a-empty.phb"))) << message.toStdString();
-    EXPECT_EQ(main->GetCatalogue().Bases().Members().size(), 2u) << "main.phb and the results";
+    EXPECT_EQ(main->GetCatalogue().Bases().Members().size(), 4u)
+        << "main.phb, the user base, the results and the bookmarks";
 }
 
 TEST_F(MainWindowTest, CommandsOfLaterSubsystemsAreWiredButNotReady) {

@@ -3,10 +3,13 @@
 // and bad files that must not stop the rest.
 #include "BaseFixture.h"
 
+#include "bases/BookBase.h"
 #include "bases/Catalogue.h"
 #include "bases/FindBase.h"
 #include "bases/LangBase.h"
 #include "bases/NodeKinds.h"
+#include "bases/QueryEngine.h"
+#include "bases/UserBase.h"
 #include "platform/Cp1251.h"
 #include "platform/IniFile.h"
 
@@ -260,6 +263,57 @@ TEST_F(CatalogueTest, EmptyDataFolderStillHasRootAndSearchBase) {
     EXPECT_FALSE(catalogue->Bases().SelectDoc(1));
     TTreeNode* queryRoot = catalogue->TreeQuery.GetFirstNode();
     EXPECT_EQ(catalogue->Bases().FindOwner(queryRoot, -1), catalogue->FindBase());
+}
+
+// With a user folder: the user base after the term bases under the
+// catalogue root, the bookmark base last with its root in TreeBook, and the
+// global search reaching the user's documents.
+TEST_F(CatalogueTest, UserFolderAddsTheUserBaseAndTheBookmarkBase) {
+    Base("main.phb", "Main", {Doc(1, "main one")});
+    Base("Словарь.trm", "Dictionary", {Doc(60, "term")});
+    const std::string user = dir.File("user/");
+    std::filesystem::create_directories(user);
+    {
+        TTreeNodes tree;
+        TUserBase seed(user, tree.AddChild(nullptr, "c"), "seed");
+        TTreeNode* doc = tree.AddChild(seed.RootNode(), "Own decree");
+        doc->SetImageIndex(image::Document);
+        auto record = TUserDocInfo::New();
+        record->DocId = seed.NewDocId();
+        doc->SetObject(std::move(record));
+        seed.SaveTree(seed.RootNode());
+    }
+    CatalogueOptions options;
+    options.dataDir = data;
+    options.userDir = user;
+    options.messages = [](std::string_view key) { return std::string(key); };
+    Catalogue catalogue(options);
+    TKveloBases& bases = catalogue.Bases();
+    EXPECT_EQ(MemberNames(bases),
+              (std::vector<std::string>{"Main", "Dictionary", "seed", "resFind", "usrBook"}));
+    ASSERT_NE(catalogue.UserBase(), nullptr);
+    ASSERT_NE(catalogue.BookBase(), nullptr);
+    EXPECT_EQ(catalogue.UserBase()->RootNode()->Parent(), catalogue.Root());
+    EXPECT_EQ(catalogue.BookBase()->RootNode(), catalogue.TreeBook.GetFirstNode());
+    EXPECT_EQ(bases.Members().back().get(), catalogue.BookBase());
+
+    TQuery query;
+    query.title = "DECR";
+    EXPECT_EQ(RunQuery(query, {&bases}).ids.Items(), (std::vector<int32_t>{10000000}));
+    ASSERT_TRUE(bases.SelectDoc(10000000));
+    EXPECT_EQ(bases.GetTitle(), "Own decree");
+}
+
+TEST_F(CatalogueTest, NewUserBaseGetsTheLocalizedRootName) {
+    CatalogueOptions options;
+    options.dataDir = data;
+    options.userDir = dir.File("fresh/");
+    options.messages = [](std::string_view key) { return "text of " + std::string(key); };
+    Catalogue catalogue(options);
+    ASSERT_NE(catalogue.UserBase(), nullptr);
+    EXPECT_EQ(catalogue.UserBase()->RootNode()->Text(), "text of usrBase");
+    EXPECT_EQ(catalogue.UserBase()->RootNode()->ImageIndex(), image::EmptyUserRoot);
+    EXPECT_EQ(catalogue.BookBase()->RootNode()->Text(), "text of usrBook");
 }
 
 // The catalogue's texts come from the lookup it is given (the process's

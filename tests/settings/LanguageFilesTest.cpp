@@ -13,6 +13,7 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "errCreateLevel", "errTree", "findDoc", "infFolder", "kvlBase", "newDoc", "newFolder",
         "noDocument", "noEdit", "noFind", "noLocFind", "noReqizit", "orgnDoc", "resFind",
         "saveChange", "skippedBases", "typeDoc", "usrBase", "usrBook", "errUserFolder",
+        "userDocFromBak", "userDocPartial",
     };
     // Why a main-window command is disabled.
     const char* reasons[] = {
@@ -35,8 +36,9 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         EXPECT_NE(lang.ReadString("Strings", "FindNo", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "findDoc", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos) << file;
-        EXPECT_NE(lang.ReadString("Strings", "errUserFolder", "").find("%s"), std::string::npos)
-            << file;
+        for (const char* key : {"errUserFolder", "userDocFromBak", "userDocPartial"})
+            EXPECT_NE(lang.ReadString("Strings", key, "").find("%s"), std::string::npos)
+                << file << ": " << key;
         // The results of the export and import of the user's documents.
         for (const char* key : {"usrExported", "usrImported"})
             EXPECT_NE(lang.ReadString("Strings", key, "").find("%d"), std::string::npos)
