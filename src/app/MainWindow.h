@@ -151,6 +151,8 @@ private:
     void changeFont();
     void alignSelection(int alignment);
     void showFolderInfo();
+    void exportMyDocuments(); // UserTransfer.cpp
+    void importMyDocuments();
     void deleteNode();
     void showDocumentProperties(TTreeNode* node);
     void notReady();

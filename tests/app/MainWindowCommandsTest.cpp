@@ -70,6 +70,19 @@ TEST_F(MainWindowCommandsTest, AMenuItemAndItsToolButtonAreOneLocalizedAction) {
         << "no second action for the button";
 }
 
+TEST_F(MainWindowCommandsTest, TheFileMenuExportsAndImportsTheUsersDocuments) {
+    const std::pair<Command, const char*> commands[] = {
+        {Command::ExportDocuments, "Экспорт моих документов..."},
+        {Command::ImportDocuments, "Импорт моих документов..."}};
+    for (const auto& [command, caption] : commands) {
+        QAction* action = main->Action(command);
+        ASSERT_NE(action, nullptr) << caption;
+        EXPECT_TRUE(menu("NFile")->actions().contains(action)) << caption;
+        EXPECT_EQ(action->text().remove(QLatin1Char('&')), QString::fromUtf8(caption));
+        EXPECT_TRUE(action->isEnabled()) << caption;
+    }
+}
+
 TEST_F(MainWindowCommandsTest, DisabledCommandsSayWhyInTheStatusBarAndTheToolTip) {
     QAction* close = main->Action(Command::Close);
     ASSERT_FALSE(close->isEnabled());
