@@ -82,8 +82,9 @@ size_t skipGroup(std::string_view rtf, size_t pos) {
 }
 
 // The text of the instruction that follows "\fldinst" at `pos`, up to the
-// brace that closes its group; ignorable destinations inside are left out.
-std::vector<InstructionChar> instructionText(std::string_view rtf, size_t pos) {
+// brace that closes its group, which `pos` is left at; ignorable
+// destinations inside are left out.
+std::vector<InstructionChar> instructionText(std::string_view rtf, size_t& pos) {
     std::vector<InstructionChar> text;
     int depth = 0;
     while (pos < rtf.size()) {
@@ -157,7 +158,8 @@ std::optional<LinkId> linkIdOf(const std::vector<InstructionChar>& text) {
     return LinkId{text[first].offset, last - first, int32_t(id)};
 }
 
-// Calls `visit` for the identifier of every document link, in body order.
+// Calls `visit` for the identifier of every document link, in body order;
+// each instruction is read once, so the identifiers never overlap.
 void scanLinks(std::string_view rtf, const std::function<void(const LinkId&)>& visit) {
     size_t pos = 0;
     while ((pos = rtf.find('\\', pos)) != NoOffset) {

@@ -52,6 +52,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "{{\\*\\datafield 00d0c9\"1\"}}}{\\fldrslt a}}",
                  "{\\field{\\*\\fldinst {\\rtlch\\fcs1 \\af0 HYPERLINK \"10000005\" }"
                  "{{\\*\\datafield 00d0c9\"1\"}}}{\\fldrslt a}}"},
+        // A second "\fldinst" inside the instruction does not start a second link.
+        LinkCase{"RepeatedInstructionWord",
+                 R"({\field{\*\fldinst\fldinst HYPERLINK"10000000"}{\fldrslt a}})",
+                 R"({\field{\*\fldinst\fldinst HYPERLINK"10000005"}{\fldrslt a}})"},
         LinkCase{"UnclosedAtTheEnd", R"({\field{\*\fldinst HYPERLINK "10000000)",
                  R"({\field{\*\fldinst HYPERLINK "10000005)"},
         LinkCase{"OwnDocumentBookmark",
