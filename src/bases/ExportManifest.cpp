@@ -1,5 +1,6 @@
 #include "bases/ExportManifest.h"
 
+#include "bases/NodeKinds.h"
 #include "platform/Cp1251.h"
 
 #include <nlohmann/json.hpp>
@@ -146,6 +147,19 @@ TDateTime dateOf(const EntryReader& entry) {
     return *date;
 }
 
+// The image decides what a node is (NodeKinds.h): a folder has no document
+// image, a document one that owns a body, and nothing is hidden (a tree file
+// leaves hidden nodes out).
+bool imageFits(ExportNodeKind kind, int image) {
+    const bool hidden = image == image::HiddenFolder || image == image::HiddenFolderOpen ||
+                        image == image::HiddenDocument || image == image::HiddenShortcut;
+    const bool shortcut = image == image::Shortcut || image == image::Shortcut2;
+    if (hidden) return false;
+    if (kind == ExportNodeKind::Folder) return !IsDocumentImage(image);
+    if (kind == ExportNodeKind::Document) return IsDocumentImage(image) && !shortcut;
+    return IsDocumentImage(image);
+}
+
 class ManifestReader {
 public:
     std::vector<ExportNode> readList(const json& list, const std::string& where, bool bookmarks,
@@ -168,6 +182,9 @@ private:
         node.text = cp1251::fromUtf8(entry.text("text"));
         node.image = int(entry.integer("image", 0, 255, folder ? 1 : 4));
         node.selected = int(entry.integer("selected", 0, 255, folder ? 2 : 4));
+        if (!imageFits(node.kind, node.image))
+            entry.fail("the image " + std::to_string(node.image) + " does not fit a " +
+                       kindName(node.kind));
         if (!folder) node.id = int32_t(entry.integer("id", INT32_MIN, INT32_MAX, 0));
         if (node.kind == ExportNodeKind::Document) readDocument(entry, node);
         node.folder = entry.text("folder"); // shown to people; an import never opens it
