@@ -235,6 +235,9 @@ private:
     void assignIds(const std::vector<ExportNode>& nodes) {
         std::set<int32_t> oldIds;
         collectIds(nodes, oldIds);
+        if (oldIds.size() > size_t(INT32_MAX - user_.NextId()))
+            throw TransferError("the user base has no identifiers left for " +
+                                std::to_string(oldIds.size()) + " documents");
         for (const int32_t id : oldIds)
             newIds_[id] = user_.NewDocId();
     }

@@ -231,6 +231,24 @@ TEST_F(UserExportTest, ExportNeedsAnEmptyFolderAndNeverFollowsALink) {
                  TransferError);
 }
 
+TEST_F(UserExportTest, AnImportNeedingMoreIdentifiersThanAreLeftIsRefused) {
+    Export();
+    {
+        UserFolder full(temp.File("target/"));
+        TTreeNode* node = full.tree.AddChild(full.Root(), "last");
+        node->SetImageIndex(image::Document);
+        auto record = std::make_unique<TUserDocInfo>();
+        record->DocId = INT32_MAX - 2;
+        node->SetObject(std::move(record));
+        full.user->SaveTree(full.Root());
+    }
+    UserFolder target(temp.File("target/"));
+    ASSERT_EQ(target.user->NextId(), INT32_MAX - 1);
+    EXPECT_THROW(ImportUserDocuments(*target.user, nullptr, exported, "x"), TransferError);
+    EXPECT_EQ(target.Root()->Count(), 1);
+    EXPECT_EQ(target.user->NextId(), INT32_MAX - 1);
+}
+
 TEST_F(UserExportTest, CancellingAnImportKeepsNothing) {
     Export();
     UserFolder target(temp.File("target/"));
