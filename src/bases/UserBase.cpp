@@ -119,6 +119,9 @@ TTreeNode* TUserBase::LoadFile(const std::string& path, TTreeNode* parent, bool&
         TByteViewStream stream(bytes.data(), bytes.size());
         nextId_ = stream.ReadI32();
         TTreeNode* root = LoadNodes(stream, parent);
+        // The stored identifier of the root means nothing (older writers
+        // stored a memory address there): the root names no document.
+        if (TDocInfo* record = NodeRecord(root)) record->DocId = 0;
         clean = true;
         return root;
     } catch (const std::bad_alloc&) {

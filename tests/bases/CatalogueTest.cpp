@@ -304,6 +304,22 @@ TEST_F(CatalogueTest, UserFolderAddsTheUserBaseAndTheBookmarkBase) {
     EXPECT_EQ(bases.GetTitle(), "Own decree");
 }
 
+TEST_F(CatalogueTest, DamagedUserTreeFileDoesNotStopTheCatalogue) {
+    Base("main.phb", "Main", {Doc(1, "main one")});
+    const std::string user = dir.File("user/");
+    std::filesystem::create_directories(user);
+    WriteBytes(user + "USERDOC.KVL", {0x10, 0, 0x98, 0, 1, 0, 0, 0, 2, 0, 0, 0});
+    CatalogueOptions options;
+    options.dataDir = data;
+    options.userDir = user;
+    Catalogue catalogue(options);
+    EXPECT_EQ(MemberNames(catalogue.Bases()),
+              (std::vector<std::string>{"Main", "usrBase", "resFind", "usrBook"}));
+    ASSERT_NE(catalogue.UserBase(), nullptr);
+    EXPECT_EQ(catalogue.UserBase()->LoadReport().outcome, UserBaseLoadReport::Outcome::Partial);
+    EXPECT_FALSE(catalogue.UserBase()->LoadReport().message.empty());
+}
+
 TEST_F(CatalogueTest, NewUserBaseGetsTheLocalizedRootName) {
     CatalogueOptions options;
     options.dataDir = data;

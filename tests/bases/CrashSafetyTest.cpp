@@ -58,9 +58,12 @@ bool IsNumberedRun(const TTreeNode* node, char letter) {
     return true;
 }
 
-// The child: loads the user's data as a start would, then saves new
-// versions of the tree, the body and the bookmarks until it is killed.
-[[noreturn]] void SaveForever(const std::string& folder, int seed) {
+enum class SavePath { UserTree, Body, Bookmarks };
+
+// The child: loads the user's data as a start would, tells the parent it is
+// ready, then saves new versions along one path until it is killed.
+[[noreturn]] void SaveForever(const std::string& folder, SavePath path, int firstVersion,
+                              int readyFd) {
     TTreeNodes tree, books;
     TUserBase user(folder, tree.AddChild(nullptr, "c"), "Mine");
     TBookBase bookmarks(books, folder);
@@ -72,22 +75,32 @@ bool IsNumberedRun(const TTreeNode* node, char letter) {
     }
     TTreeNode* folderNode = root->Item(0);
     const int32_t docId = NodeRecord(root->Item(1))->DocId;
-    for (int k = seed;; ++k) {
-        if (folderNode->Count() >= MaxNodes) folderNode->DeleteChildren();
-        AddNode(folderNode, "n" + std::to_string(folderNode->Count()), image::Folder, 0,
-                TUserDocInfo::New);
-        user.SaveTree(root);
-        if (user.SelectDoc(docId)) {
+    TTreeNode* bookRoot = bookmarks.RootNode();
+    const char ready = 1;
+    if (::write(readyFd, &ready, 1) != 1) ::_exit(2);
+    for (int k = firstVersion;; ++k) {
+        switch (path) {
+        case SavePath::UserTree:
+            if (folderNode->Count() >= MaxNodes) folderNode->DeleteChildren();
+            AddNode(folderNode, "n" + std::to_string(folderNode->Count()), image::Folder, 0,
+                    TUserDocInfo::New);
+            user.SaveTree(root);
+            break;
+        case SavePath::Body: {
+            if (!user.SelectDoc(docId)) ::_exit(3);
             const std::string body = BodyVersion(k);
             TMemoryStream stream(std::vector<uint8_t>(body.begin(), body.end()));
             user.SetDocStream(stream);
+            break;
         }
-        TTreeNode* bookRoot = bookmarks.RootNode();
-        if (bookRoot->Count() >= MaxNodes) bookRoot->DeleteChildren();
-        AddNode(bookRoot, "b" + std::to_string(bookRoot->Count()), image::Document, k,
-                TDocInfo::New);
-        bookmarks.SetModified();
-        bookmarks.Flush();
+        case SavePath::Bookmarks:
+            if (bookRoot->Count() >= MaxNodes) bookRoot->DeleteChildren();
+            AddNode(bookRoot, "b" + std::to_string(bookRoot->Count()), image::Document, k,
+                    TDocInfo::New);
+            bookmarks.SetModified();
+            if (!bookmarks.Flush()) ::_exit(4);
+            break;
+        }
     }
 }
 
@@ -105,18 +118,30 @@ TEST(CrashSafety, KilledSavesLeaveWholeFilesAndNoTemporaryThatIsRead) {
     TempFolder dir;
     const std::string folder = dir.Path() + "/";
     std::mt19937 random(20261212);
-    std::uniform_int_distribution<int> delayUs(0, 15000);
+    // A few saves' worth: each replaces a file with two syncs.
+    std::uniform_int_distribution<int> delayUs(0, 40000);
 
+    // The one document's body (the first identifier).
+    const std::string bodyFile = folder + "USERDOC/" + std::to_string(TUserBase::FirstUserId);
+    bool treeWritten = false, bodyWritten = false, bookmarksWritten = false;
     for (int trial = 0; trial < Trials; ++trial) {
+        const SavePath path = SavePath(trial % 3);
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(ready[0]);
             try {
-                SaveForever(folder, trial * 1000);
+                SaveForever(folder, path, trial * 1000, ready[1]);
             } catch (...) {
                 ::_exit(1); // never back into the test runner
             }
         }
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the child did not start, trial " << trial;
+        ::close(ready[0]);
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -124,6 +149,8 @@ TEST(CrashSafety, KilledSavesLeaveWholeFilesAndNoTemporaryThatIsRead) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, trial " << trial;
 
         // Each body file is one whole version.
+        if (bodyWritten) ASSERT_TRUE(fs::exists(bodyFile)) << "trial " << trial;
+        bodyWritten = fs::exists(bodyFile);
         std::error_code error;
         for (const auto& e : fs::directory_iterator(folder + "USERDOC/", error)) {
             if (e.path().filename().string()[0] == '.') continue;
@@ -135,9 +162,14 @@ TEST(CrashSafety, KilledSavesLeaveWholeFilesAndNoTemporaryThatIsRead) {
         TTreeNodes tree, books;
         TUserBase user(folder, tree.AddChild(nullptr, "c"), "Mine");
         const auto outcome = user.LoadReport().outcome;
-        ASSERT_TRUE(outcome == UserBaseLoadReport::Outcome::Clean ||
-                    outcome == UserBaseLoadReport::Outcome::NewRoot)
-            << "trial " << trial << ": " << user.LoadReport().message;
+        // Once written, a file is never missing again.
+        if (treeWritten)
+            ASSERT_EQ(outcome, UserBaseLoadReport::Outcome::Clean)
+                << "trial " << trial << ": " << user.LoadReport().message;
+        else
+            ASSERT_NE(outcome, UserBaseLoadReport::Outcome::FromBackup) << "trial " << trial;
+        ASSERT_NE(outcome, UserBaseLoadReport::Outcome::Partial) << "trial " << trial;
+        treeWritten = outcome == UserBaseLoadReport::Outcome::Clean;
         if (user.RootNode()->Count() > 0) {
             ASSERT_EQ(user.RootNode()->Count(), 2) << "trial " << trial;
             ASSERT_TRUE(IsNumberedRun(user.RootNode()->Item(0), 'n')) << "trial " << trial;
@@ -160,6 +192,8 @@ TEST(CrashSafety, KilledSavesLeaveWholeFilesAndNoTemporaryThatIsRead) {
                                                   ? ReadBytes(folder + "bookmark.kvl")
                                                   : std::vector<uint8_t>{};
         TBookBase bookmarks(books, folder);
+        if (bookmarksWritten) ASSERT_GE(bookFile.size(), 4u) << "bookmark.kvl, trial " << trial;
+        bookmarksWritten = !bookFile.empty();
         if (!bookFile.empty()) {
             const int32_t count = GetI32(bookFile, 0);
             ASSERT_EQ(bookmarks.RootNode()->Count(), count) << "bookmark.kvl, trial " << trial;

@@ -188,6 +188,20 @@ TEST_F(UserBaseTest, ReopenedBaseHasTheSameTreeAndContinuesTheIdentifiers) {
     EXPECT_EQ(NodeRecord(r->base->RootNode())->Base, r->base.get());
 }
 
+TEST_F(UserBaseTest, TheStoredIdentifierOfTheRootIsIgnored) {
+    {
+        auto base = Open();
+        NewFolder(*base, base->RootNode(), "F");
+    }
+    std::vector<uint8_t> bytes = ReadBytes(folder + "USERDOC.KVL");
+    PutI32(bytes, 4 + 16 + 4, 0x12345678); // the root's DocId
+    WriteBytes(folder + "USERDOC.KVL", bytes);
+    auto r = Reopen();
+    EXPECT_EQ(r->base->LoadReport().outcome, UserBaseLoadReport::Outcome::Clean);
+    EXPECT_EQ(r->base->GetNodeDocId(r->base->RootNode()), 0);
+    EXPECT_FALSE(r->base->SelectDoc(0x12345678));
+}
+
 TEST_F(UserBaseTest, CancelledNewDocumentLeavesNoNodeInTheFile) {
     auto base = Open();
     prompts.documents.push_back(std::nullopt);
@@ -299,6 +313,8 @@ TEST_F(UserBaseTest, DeletingADocumentWhoseBodyIsMissingStillDeletesIt) {
     TTreeNode* doc = NewDoc(*base, base->RootNode(), "no body");
     EXPECT_TRUE(base->DeleteNode(doc));
     EXPECT_EQ(base->RootNode()->Count(), 0);
+    // Its identifier is not given again, not even after a restart.
+    EXPECT_EQ(Reopen()->base->NextId(), TUserBase::FirstUserId + 1);
 }
 
 TEST_F(UserBaseTest, HiddenFolderOfALoadedTreeIsDroppedAtTheNextSave) {

@@ -105,18 +105,19 @@ protected:
     TTreeNode* resultsRoot() { return catalogue->FindBase()->RootNode(); }
 };
 
+// The entries: the main base, the Uzbek base, the user's own documents.
 TEST_F(FormFindTest, ListsEveryBaseCheckedAndOffersLanguageMarks) {
-    EXPECT_EQ(marks(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(marks(), (std::vector<bool>{true, true, true}));
     EXPECT_FALSE(child<QGroupBox>("GroupBox3")->isHidden());
     EXPECT_TRUE(child<QCheckBox>("CheckSelAll")->isHidden());
     form->MarkBases(2);
-    EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
     form->MarkBases(1); // the last entry is unchecked whatever its language
-    EXPECT_EQ(marks(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(marks(), (std::vector<bool>{true, false, false}));
     form->MarkBases(3);
-    EXPECT_EQ(marks(), (std::vector<bool>{false, false}));
+    EXPECT_EQ(marks(), (std::vector<bool>{false, false, false}));
     child<QRadioButton>("RBtnAll")->click();
-    EXPECT_EQ(marks(), (std::vector<bool>{true, true}));
+    EXPECT_EQ(marks(), (std::vector<bool>{true, true, true}));
 }
 
 TEST_F(FormFindTest, LetterButtonsAppendToTheTextFieldOnly) {
@@ -298,7 +299,7 @@ TEST_F(FormFindTest, ClearKeepsBaseMarksAndHistories) {
     EXPECT_FALSE(q.textWhole);
     EXPECT_EQ(q.validity, TValidity::All);
     EXPECT_EQ(editText()->count(), 1);
-    EXPECT_EQ(marks(), (std::vector<bool>{false, true}));
+    EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(FormFindTest, ChoosingTypesFillsTheFieldAndCodes) {

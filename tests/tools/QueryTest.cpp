@@ -104,7 +104,7 @@ TEST_F(QueryTest, TreeJsonShowsUnreadFoldersWithoutChildren) {
     EXPECT_EQ(main["image"], 0);
     EXPECT_FALSE(main.contains("children")) << "not expanded yet";
     EXPECT_EQ(root["children"][1]["text"], "Переводы");
-    EXPECT_EQ(root["children"][2]["text"], "usrBase") << "the user base, after the bases";
+    EXPECT_EQ(root["children"][2]["image"], 9) << "the user's own documents, new and empty";
 }
 
 TEST_F(QueryTest, TreeExpandAllReadsEveryFolder) {
