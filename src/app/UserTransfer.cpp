@@ -63,6 +63,19 @@ QString withCount(const char* key, size_t count) {
     return LoadStr(key).replace(QStringLiteral("%d"), QString::number(count));
 }
 
+// Runs `transfer` (called with the progress callback) under a progress
+// dialog that is gone again before the result is shown. The text to show:
+// what `transfer` answers (empty when cancelled), or why it failed.
+template <class Transfer> QString runTransfer(QWidget* parent, Transfer transfer) {
+    TransferProgressDialog progress(parent);
+    try {
+        return transfer(progress.Callback());
+    } catch (const std::exception& e) {
+        return LoadStr("usrTransferFailed")
+            .replace(QStringLiteral("%s"), QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace
 
 void TFrmMain::exportMyDocuments() {
@@ -72,17 +85,14 @@ void TFrmMain::exportMyDocuments() {
         this, Action(Command::ExportDocuments)->text().remove(QLatin1Char('&')));
     if (chosen.isEmpty()) return;
     const QString folder = exportFolderIn(chosen, user->RootNode()->Text());
-    TransferProgressDialog progress(this);
-    try {
-        const ExportResult result = ExportUserDocuments(*user, catalogue_->BookBase(),
-                                                        folder.toStdString(), progress.Callback());
-        if (!result.cancelled)
-            prompts_.Inform(withCount("usrExported", result.documents) + QLatin1Char('\n') +
-                            folder);
-    } catch (const std::exception& e) {
-        prompts_.Inform(LoadStr("usrTransferFailed")
-                            .replace(QStringLiteral("%s"), QString::fromUtf8(e.what())));
-    }
+    const QString message = runTransfer(this, [&](const TransferProgress& progress) {
+        const ExportResult result =
+            ExportUserDocuments(*user, catalogue_->BookBase(), folder.toStdString(), progress);
+        return result.cancelled
+                   ? QString()
+                   : withCount("usrExported", result.documents) + QLatin1Char('\n') + folder;
+    });
+    if (!message.isEmpty()) prompts_.Inform(message);
 }
 
 void TFrmMain::importMyDocuments() {
@@ -91,17 +101,14 @@ void TFrmMain::importMyDocuments() {
     const QString folder = QFileDialog::getExistingDirectory(
         this, Action(Command::ImportDocuments)->text().remove(QLatin1Char('&')));
     if (folder.isEmpty()) return;
-    TransferProgressDialog progress(this);
-    try {
+    const QString message = runTransfer(this, [&](const TransferProgress& progress) {
         const ImportResult result =
             ImportUserDocuments(*user, catalogue_->BookBase(), folder.toStdString(),
-                                ToCp1251(QDir(folder).dirName()), progress.Callback());
-        if (!result.cancelled) prompts_.Inform(withCount("usrImported", result.documents));
-    } catch (const std::exception& e) {
-        prompts_.Inform(LoadStr("usrTransferFailed")
-                            .replace(QStringLiteral("%s"), QString::fromUtf8(e.what())));
-    }
+                                ToCp1251(QDir(folder).dirName()), progress);
+        return result.cancelled ? QString() : withCount("usrImported", result.documents);
+    });
     UpdateCommands();
+    if (!message.isEmpty()) prompts_.Inform(message);
 }
 
 } // namespace kvelo
