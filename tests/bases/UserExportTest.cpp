@@ -63,6 +63,16 @@ struct UserFolder {
         return id;
     }
 
+    void AddShortcut(TTreeNode* parent, int32_t target) {
+        TTreeNode* node = tree.AddChild(parent, cp("Ярлык"));
+        node->SetImageIndex(image::Shortcut);
+        node->SetSelectedIndex(image::Shortcut);
+        auto record = std::make_unique<TUserDocInfo>();
+        record->DocId = target;
+        node->SetObject(std::move(record));
+        user->SaveTree(Root());
+    }
+
     void AddBookmark(TTreeNode* parent, const std::string& title, int32_t id) {
         TTreeNode* node = bookTree.AddChild(parent, cp(title));
         node->SetImageIndex(image::Document);
@@ -141,6 +151,7 @@ protected:
         TMemoryStream stream(std::vector<uint8_t>(memoBody.begin(), memoBody.end()));
         source.user->SetDocStream(stream);
         source.AddFolder(letters, "Пустая");
+        source.AddShortcut(letters, memo);
         TTreeNode* marks = source.bookTree.AddChild(source.book->RootNode(), "Marks");
         marks->SetImageIndex(image::Folder);
         marks->SetSelectedIndex(image::FolderOpen);
@@ -191,6 +202,9 @@ TEST_F(UserExportTest, ASecondImportLinksItsOwnCopies) {
     const int32_t shift = target.user->NextId() - source.user->NextId();
     ASSERT_EQ(shift, 3);
     EXPECT_EQ(NodeRecord(target.Root()->Item(3))->DocId, memo + shift);
+    const TTreeNode* shortcut = target.Root()->Item(2)->Item(3);
+    ASSERT_TRUE(IsShorcut(shortcut));
+    EXPECT_EQ(target.user->GetShortcutTarget(const_cast<TTreeNode*>(shortcut)), memo + shift);
 
     const std::string memoCopy = target.Body(memo + shift);
     std::string expected = source.Body(memo);
@@ -217,6 +231,23 @@ TEST_F(UserExportTest, ExportedNamesStayInsideTheFolder) {
         EXPECT_EQ(files.count(name), 1u) << name;
     EXPECT_FALSE(std::filesystem::exists(temp.File("escape.rtf")));
     EXPECT_EQ(files.at("/Письма/Схема.png"), png);
+}
+
+TEST_F(UserExportTest, ADocumentWithoutItsBodyFileTravelsWithoutABody) {
+    std::filesystem::remove(source.user->DocFilePath(letter));
+    const ExportResult result = Export();
+    EXPECT_EQ(result.documents, 2u);
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_NE(result.problems[0].find("Письмо (10000000)"), std::string::npos)
+        << result.problems[0];
+    EXPECT_FALSE(std::filesystem::exists(exported + "/Письма/Письмо.rtf"));
+
+    UserFolder target(temp.File("target/"));
+    const ImportResult imported = ImportUserDocuments(*target.user, nullptr, exported, "x");
+    EXPECT_EQ(imported.documents, 3u);
+    EXPECT_EQ(describe(target.Root()), describe(source.Root()));
+    EXPECT_FALSE(std::filesystem::exists(target.user->DocFilePath(letter)));
+    EXPECT_EQ(target.Body(memo), source.Body(memo));
 }
 
 TEST_F(UserExportTest, ExportNeedsAnEmptyFolderAndNeverFollowsALink) {
