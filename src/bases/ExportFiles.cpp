@@ -1,6 +1,7 @@
 #include "bases/ExportFiles.h"
 
 #include "bases/UserExport.h"
+#include "bases/UserFiles.h"
 #include "platform/Streams.h"
 
 #include <cerrno>
@@ -65,6 +66,13 @@ OutputFolder OutputFolder::Create(const std::string& path) {
         ::close(fd);
         throw TransferError("the folder " + path + " is not empty");
     }
+    return OutputFolder(fd, path);
+}
+
+OutputFolder OutputFolder::Open(const std::string& path) {
+    kvelo::MakeFolder(path);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw EStreamError("cannot open the folder " + path + ": " + reason());
     return OutputFolder(fd, path);
 }
 

@@ -9,13 +9,16 @@
 
 namespace kvelo {
 
-// A folder the export created; it makes new files and sub-folders only
+// A folder files are added to: it makes new files and sub-folders only
 // (O_EXCL), so nothing that was there before is ever opened for writing.
 class OutputFolder {
 public:
     // `path` must be an empty folder or not exist (its parent must); it is
     // then created. Throws TransferError otherwise.
     static OutputFolder Create(const std::string& path);
+    // `path`, created with its parents when missing, to add new files to.
+    // Throws EStreamError.
+    static OutputFolder Open(const std::string& path);
     OutputFolder(OutputFolder&& other) noexcept;
     ~OutputFolder();
 

@@ -10,9 +10,11 @@
 #include "bases/NodeKinds.h"
 #include "bases/TreeSerial.h"
 #include "bases/UserBase.h"
+#include "bases/UserFiles.h"
 #include "platform/Cp1251.h"
 #include "platform/TreeNodes.h"
 
+#include <optional>
 #include <set>
 #include <unistd.h>
 #include <unordered_map>
@@ -194,6 +196,7 @@ public:
         try {
             for (const ExportNode& node : manifest.documents)
                 addNode(user_.RootNode(), node);
+            syncBodies();
             user_.SaveTree(user_.RootNode());
         } catch (const Cancelled&) {
             rollBack();
@@ -283,13 +286,26 @@ private:
             result_.linksRenumbered += renumbered;
             bytes.assign(text.begin(), text.end());
         }
-        if (!user_.SelectDoc(newId))
-            throw EStreamError("the imported document " + std::to_string(newId) + " is missing");
-        TMemoryStream stream(std::move(bytes));
-        user_.SetDocStream(stream);
+        writeNewBody(newId, bytes);
         written_.push_back(newId);
         ++done_;
         if (progress_ && !progress_(done_, total_)) throw Cancelled();
+    }
+
+    // The bodies of new identifiers are new files: nothing is replaced, so
+    // they need not be written one by one through a synced temporary file.
+    // They are synced all at once (syncBodies) before the tree that names them
+    // is saved, so the saved tree never names a body that is not whole.
+    void writeNewBody(int32_t id, const std::vector<uint8_t>& bytes) {
+        const std::string path = user_.DocFilePath(id);
+        const size_t slash = path.rfind('/');
+        if (FileExists(path)) return WriteFileAtomic(path, bytes.data(), bytes.size());
+        if (!bodyFolder_) bodyFolder_.emplace(OutputFolder::Open(path.substr(0, slash)));
+        bodyFolder_->WriteFile(path.substr(slash + 1), bytes);
+    }
+
+    void syncBodies() {
+        if (bodyFolder_) bodyFolder_->Sync();
     }
 
     // Takes back the nodes and bodies of an import that did not finish; the
@@ -352,6 +368,7 @@ private:
     std::unordered_map<int32_t, int32_t> newIds_;
     std::vector<TTreeNode*> added_;
     std::vector<int32_t> written_;
+    std::optional<OutputFolder> bodyFolder_;
     size_t done_ = 0, total_ = 0;
 };
 

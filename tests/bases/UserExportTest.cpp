@@ -280,6 +280,16 @@ TEST_F(UserExportTest, AnImportNeedingMoreIdentifiersThanAreLeftIsRefused) {
     EXPECT_EQ(target.user->NextId(), INT32_MAX - 1);
 }
 
+TEST_F(UserExportTest, AStrayBodyFileUnderANewIdentifierIsReplacedWhole) {
+    Export();
+    UserFolder target(temp.File("target/"));
+    std::filesystem::create_directories(target.folder + "USERDOC");
+    const std::string stray(5000, 's');
+    WriteFileAtomic(target.user->DocFilePath(letter), stray.data(), stray.size());
+    ImportUserDocuments(*target.user, nullptr, exported, "x");
+    EXPECT_EQ(target.Body(letter), source.Body(letter));
+}
+
 TEST_F(UserExportTest, CancellingAnImportKeepsNothing) {
     Export();
     UserFolder target(temp.File("target/"));
