@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <iostream>
 #include <ostream>
 
@@ -85,10 +86,13 @@ const std::string& folderArgument(const std::vector<std::string>& args) {
     return args[1];
 }
 
-std::string lastName(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path.substr(path.find_last_of('/') + 1);
+// The name of the folder `path` names ("." and ".." included), for the
+// bookmark folder of an import.
+std::string folderName(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(path, error);
+    const std::string name = (error ? std::filesystem::path(path) : full).filename().string();
+    return name.empty() ? path : name;
 }
 
 void runExport(CommandContext& context) {
@@ -106,7 +110,7 @@ void runImport(CommandContext& context) {
     TUserBase& user = userBaseOf(context.catalogue);
     const int32_t firstId = user.NextId();
     const ImportResult result = ImportUserDocuments(user, context.catalogue.BookBase(), folder,
-                                                    cp1251::fromUtf8(lastName(folder)));
+                                                    cp1251::fromUtf8(folderName(folder)));
     context.out << "imported " << result.documents << " documents";
     if (result.documents > 0) context.out << " (ids from " << firstId << ")";
     context.out << ", " << result.folders << " folders, " << result.bookmarks << " bookmarks, "
