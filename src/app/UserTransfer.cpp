@@ -1,6 +1,6 @@
 // The File menu's export and import of the user's documents: the folder is
-// chosen with the file dialog, the transfer itself is the core's, and a
-// progress dialog appears when it takes a while.
+// chosen with the file dialog (through the prompts), the transfer itself is
+// the core's, and a progress dialog appears when it takes a while.
 #include "MainWindow.h"
 
 #include "Commands.h"
@@ -17,7 +17,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
 
@@ -81,8 +80,8 @@ template <class Transfer> QString runTransfer(QWidget* parent, Transfer transfer
 void TFrmMain::exportMyDocuments() {
     TUserBase* user = catalogue_->UserBase();
     if (!user || !user->RootNode()) return;
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, Action(Command::ExportDocuments)->text().remove(QLatin1Char('&')));
+    const QString chosen =
+        prompts_.ChooseFolder(Action(Command::ExportDocuments)->text().remove(QLatin1Char('&')));
     if (chosen.isEmpty()) return;
     const QString folder = exportFolderIn(chosen, user->RootNode()->Text());
     const QString message = runTransfer(this, [&](const TransferProgress& progress) {
@@ -98,8 +97,8 @@ void TFrmMain::exportMyDocuments() {
 void TFrmMain::importMyDocuments() {
     TUserBase* user = catalogue_->UserBase();
     if (!user || !user->RootNode()) return;
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, Action(Command::ImportDocuments)->text().remove(QLatin1Char('&')));
+    const QString folder =
+        prompts_.ChooseFolder(Action(Command::ImportDocuments)->text().remove(QLatin1Char('&')));
     if (folder.isEmpty()) return;
     const QString message = runTransfer(this, [&](const TransferProgress& progress) {
         const ImportResult result =
