@@ -151,7 +151,7 @@ private:
     void changeFont();
     void alignSelection(int alignment);
     void showFolderInfo();
-    void exportMyDocuments(); // UserTransfer.cpp
+    void exportMyDocuments(); // DocumentTransfer.cpp
     void importMyDocuments();
     void deleteNode();
     void showDocumentProperties(TTreeNode* node);
