@@ -26,6 +26,10 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
          [](TFrmMain& m) { m.showPrinterSetup(); }},
         {C::Print, "NPrint", "BtnPrn", "&Печать...", "Печать", "Ctrl+P", "document-print",
          R::Window, [](TFrmMain& m) { m.printDocument(); }},
+        {C::ExportDocuments, "NExportDocs", nullptr, "&Экспорт моих документов...", nullptr,
+         nullptr, "document-export", R::UserData, [](TFrmMain& m) { m.exportMyDocuments(); }},
+        {C::ImportDocuments, "NImportDocs", nullptr, "&Импорт моих документов...", nullptr, nullptr,
+         "document-import", R::UserData, [](TFrmMain& m) { m.importMyDocuments(); }},
         {C::Exit, "NExit", nullptr, "В&ыход", nullptr, "Alt+F4", "application-exit", R::Always,
          [](TFrmMain& m) { m.close(); }},
         // "Редактировать"

@@ -76,6 +76,9 @@ enum class Command {
     AddToWord = 411,
     Excel = 415,
     RestoreBookmarks = 422,
+    // Commands without an established Tag.
+    ExportDocuments = 1000,
+    ImportDocuments = 1001,
 };
 
 // When a command may run. UpdateCommands evaluates every rule after each
@@ -111,6 +114,7 @@ enum class CommandRule {
     CopyNode,     // ... whose window document is not protected
     PasteNode,    // ... a folder of the marked node's base
     Properties,   // a document, or a catalogue folder two levels or more down
+    UserData,     // the catalogue has a user base (a user folder could be used)
 };
 
 // One row of the command table.

@@ -162,6 +162,8 @@ private:
     void alignSelection(int alignment);
     void showLinkDialog();
     void showFolderInfo();
+    void exportMyDocuments(); // DocumentTransfer.cpp
+    void importMyDocuments();
     void deleteNode();
     // The user's own folders and documents (MainWindowUser.cpp).
     // The base that owns `node` when it is editable (the user base), else null.

@@ -120,7 +120,8 @@ void TFrmMain::createMenus() {
     const C sep = kSeparator;
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     addMenu("NFile", QStringLiteral("&Файл"),
-            {C::Close, C::CloseAll, sep, C::SaveAs, sep, C::PrinterSetup, C::Print, sep, C::Exit});
+            {C::Close, C::CloseAll, sep, C::SaveAs, sep, C::PrinterSetup, C::Print, sep,
+             C::ExportDocuments, C::ImportDocuments, sep, C::Exit});
     addMenu(
         "NEditMenu", QStringLiteral("&Редактировать"),
         {C::SelectAll, C::Deselect, sep, C::Copy, C::Word, C::AddToWord, C::Excel, sep, C::Paste});

@@ -193,6 +193,8 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
         return activeTree_ == TreeBase() && c.node && IsFolder(c.node) && c.node->Level() >= 2
                    ? nullptr
                    : "whyNotHere";
+    case R::UserData:
+        return catalogue_->UserBase() ? nullptr : "whyNotHere";
     }
     return nullptr;
 }

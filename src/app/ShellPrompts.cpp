@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace kvelo {
@@ -56,6 +57,9 @@ public:
         QMessageBox::information(dialogParent(), messageTitle(), text);
     }
     int Exec(QDialog& dialog) override { return dialog.exec(); }
+    QString ChooseFolder(const QString& caption) override {
+        return QFileDialog::getExistingDirectory(dialogParent(), caption);
+    }
 };
 
 } // namespace

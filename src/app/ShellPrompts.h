@@ -26,6 +26,8 @@ public:
     }
     // Runs a modal dialog; its result code (QDialog::Accepted ...).
     virtual int Exec(QDialog& dialog) = 0;
+    // A folder the user chooses; empty when cancelled (the default).
+    virtual QString ChooseFolder(const QString& /*caption*/) { return {}; }
 };
 
 // Message boxes and QDialog::exec.

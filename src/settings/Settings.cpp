@@ -75,11 +75,17 @@ bool isSafeAncestor(const std::string& path) {
     return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
 }
 
-// `base` + `relative` with a trailing '/', created (mode 0700) when missing;
-// empty when `base` is unknown or a folder on the way is not safe, which is
-// then noted in `refused` unless an earlier one is.
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// `base` + `relative` with a trailing '/', created (mode 0700) when missing
+// unless `create` is false; empty when `base` is unknown or a folder on the
+// way is not safe, which is then noted in `refused` unless an earlier one is.
+// A folder that was not created is checked down to its first missing step.
 std::string privateUserFolder(const std::optional<std::string>& base, const std::string& relative,
-                              std::string& refused) {
+                              bool create, std::string& refused) {
     const auto refuse = [&refused](const std::string& folder) {
         if (refused.empty()) refused = folder;
         return std::string();
@@ -87,8 +93,9 @@ std::string privateUserFolder(const std::optional<std::string>& base, const std:
     if (!base || base->empty() || base->front() != '/') return refuse("$HOME");
     const std::string top = withSlash(*base);
     const std::string folder = withSlash(top + relative);
-    makePath(folder.substr(0, folder.size() - 1), 0700);
+    if (create) makePath(folder.substr(0, folder.size() - 1), 0700);
     for (const std::string& step : foldersDownTo(folder)) {
+        if (!create && !exists(step)) break;
         const bool mine = step.size() + 1 >= top.size();
         if (!(mine ? IsPrivateUserFolder(step) : isSafeAncestor(step))) return refuse(step);
     }
@@ -204,10 +211,11 @@ void CreateIniFiles(const SettingsPaths& paths) {
         paths.configHome.empty() ? XdgBaseFolder("XDG_CONFIG_HOME", ".config") : paths.configHome;
     const std::string programName = paths.programName.empty() ? "kvelo" : paths.programName;
     s.RefusedFolder.clear();
-    s.SystemRoot = privateUserFolder(dataHome, "", s.RefusedFolder);
-    s.UserDir = privateUserFolder(dataHome, "Kvelo/" + programName, s.RefusedFolder);
-    s.ConfigDir = privateUserFolder(configHome, "Kvelo", s.RefusedFolder);
-    s.TempDir = privateTempDir(paths.tempRoot);
+    const bool create = !paths.readOnly;
+    s.SystemRoot = privateUserFolder(dataHome, "", create, s.RefusedFolder);
+    s.UserDir = privateUserFolder(dataHome, "Kvelo/" + programName, create, s.RefusedFolder);
+    s.ConfigDir = privateUserFolder(configHome, "Kvelo", create, s.RefusedFolder);
+    s.TempDir = create ? privateTempDir(paths.tempRoot) : std::string();
 
     openFiles(s);
     s.ApplicationTitle = s.SettingsFile->ReadString("Setup", "Title", "");

@@ -49,6 +49,10 @@ struct SettingsPaths {
     std::string dataHome;
     std::string tempRoot;
     std::string configHome;
+    // Create nothing: a missing user, configuration or temporary folder
+    // stays missing (the user folders keep their paths, the temporary
+    // folder is left empty). For runs that only read.
+    bool readOnly = false;
 };
 
 // An XDG base folder: the absolute path in the environment variable

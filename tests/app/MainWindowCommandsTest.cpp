@@ -4,6 +4,11 @@
 #include "app/MainWindow.h"
 #include "app/ShellPrompts.h"
 #include "MainWindowFixture.h"
+#include "bases/Catalogue.h"
+#include "bases/UserBase.h"
+#include "gui/TreeModel.h"
+#include "gui/TreeView.h"
+#include "platform/Streams.h"
 #include "view/FrmView.h"
 
 #include <QAction>
@@ -18,6 +23,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <filesystem>
 
 using namespace kvelo;
 using kvelo::testing::MainWindowFixture;
@@ -26,11 +32,14 @@ namespace {
 
 struct QuietPrompts : IShellPrompts {
     std::vector<std::string> messages;
+    std::vector<QString> informed;
+    QString folder; // the answer of ChooseFolder
     bool EditFolderDialog(FolderDialogState&) override { return false; }
     void ShowMessage(std::string_view key, MessageIcon) override { messages.emplace_back(key); }
     bool Confirm(const QString&) override { return false; }
-    void Inform(const QString&) override {}
+    void Inform(const QString& text) override { informed.push_back(text); }
     int Exec(QDialog&) override { return QDialog::Rejected; }
+    QString ChooseFolder(const QString&) override { return folder; }
 };
 
 class MainWindowCommandsTest : public MainWindowFixture<QuietPrompts> {
@@ -38,6 +47,7 @@ protected:
     void WriteProgramFiles() override {
         writeUtf8("kvelo.rus", "[Strings]\nkvlBase=Базы\nwhyNoWindow=Нет окна документа\n"
                                "whyNoSelection=Ничего не выделено\n"
+                               "usrImported=Импортировано: %d\nusrExported=Экспортировано: %d\n"
                                "[FrmMain]\nNCopy.Caption=Копия в буфер\nBtnCopy.Hint=Копия\n");
     }
     QMenu* menu(const char* name) {
@@ -68,6 +78,46 @@ TEST_F(MainWindowCommandsTest, AMenuItemAndItsToolButtonAreOneLocalizedAction) {
     EXPECT_TRUE(copy->toolTip().startsWith(QStringLiteral("Копия"))) << "the button's hint";
     EXPECT_EQ(main->findChildren<QAction*>(QStringLiteral("BtnCopy")).size(), 0)
         << "no second action for the button";
+}
+
+TEST_F(MainWindowCommandsTest, TheFileMenuExportsAndImportsTheUsersDocuments) {
+    const std::pair<Command, const char*> commands[] = {
+        {Command::ExportDocuments, "Экспорт моих документов..."},
+        {Command::ImportDocuments, "Импорт моих документов..."}};
+    for (const auto& [command, caption] : commands) {
+        QAction* action = main->Action(command);
+        ASSERT_NE(action, nullptr) << caption;
+        EXPECT_TRUE(menu("NFile")->actions().contains(action)) << caption;
+        EXPECT_EQ(action->text().remove(QLatin1Char('&')), QString::fromUtf8(caption));
+        EXPECT_TRUE(action->isEnabled()) << caption;
+    }
+}
+
+TEST_F(MainWindowCommandsTest, ImportAndExportWorkOnTheChosenFolderAndShowInTheTree) {
+    const std::string in = root + "from";
+    std::filesystem::create_directories(in);
+    const std::string body = "{\\rtf1 text}";
+    WriteFileAtomic(in + "/a.rtf", body.data(), body.size());
+    const std::string manifest =
+        R"({"format": "kvelo-user-documents", "version": 1, "documents": [)"
+        R"({"kind": "document", "text": "Doc", "id": 7, "file": "a.rtf"}]})";
+    WriteFileAtomic(in + "/manifest.json", manifest.data(), manifest.size());
+
+    prompts.folder = QString::fromStdString(in);
+    main->Run(Command::ImportDocuments);
+    ASSERT_EQ(prompts.informed.size(), 1u);
+    EXPECT_EQ(prompts.informed.back(), QStringLiteral("Импортировано: 1"));
+    const TTreeNode* userRoot = main->GetCatalogue().UserBase()->RootNode();
+    ASSERT_EQ(userRoot->Count(), 1);
+    const auto* model = static_cast<TreeModel*>(main->TreeBase()->model());
+    EXPECT_EQ(model->rowCount(model->IndexOf(userRoot)), 1) << "the tree shows the import";
+
+    prompts.folder = QString::fromStdString(root + "to");
+    main->Run(Command::ExportDocuments);
+    ASSERT_EQ(prompts.informed.size(), 2u);
+    EXPECT_TRUE(prompts.informed.back().startsWith(QStringLiteral("Экспортировано: 1")));
+    EXPECT_TRUE(std::filesystem::exists(root + "to/manifest.json"));
+    EXPECT_TRUE(std::filesystem::exists(root + "to/Doc.rtf"));
 }
 
 TEST_F(MainWindowCommandsTest, DisabledCommandsSayWhyInTheStatusBarAndTheToolTip) {

@@ -41,5 +41,11 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         for (const char* key : {"errUserFolder", "userDocFromBak", "userDocPartial", "errSave"})
             EXPECT_NE(lang.ReadString("Strings", key, "").find("%s"), std::string::npos)
                 << file << ": " << key;
+        // The results of the export and import of the user's documents.
+        for (const char* key : {"usrExported", "usrImported"})
+            EXPECT_NE(lang.ReadString("Strings", key, "").find("%d"), std::string::npos)
+                << file << ": " << key;
+        EXPECT_NE(lang.ReadString("Strings", "usrTransferFailed", "").find("%s"), std::string::npos)
+            << file;
     }
 }

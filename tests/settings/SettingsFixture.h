@@ -31,8 +31,9 @@ protected:
         const std::string bytes = cp1251::fromUtf8(utf8);
         WriteFileAtomic(root + relative, bytes.data(), bytes.size());
     }
-    void start() {
+    void start(bool readOnly = false) {
         SettingsPaths paths;
+        paths.readOnly = readOnly;
         paths.programDir = root + "prog";
         paths.dataHome = root + "home";
         paths.tempRoot = root + "tmp";

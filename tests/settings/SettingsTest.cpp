@@ -35,6 +35,26 @@ TEST_F(SettingsFixture, FoldersAndDefaultsWithoutAnyIniFile) {
     EXPECT_EQ(s.TodayText.size(), 10u);
 }
 
+TEST_F(SettingsFixture, AReadOnlyRunCreatesNoFolderButStillRefusesSharedOnes) {
+    start(true);
+    const Settings& s = AppSettings();
+    EXPECT_EQ(s.UserDir, root + "home/Kvelo/kvelo/");
+    EXPECT_EQ(s.ConfigDir, root + "config/Kvelo/");
+    EXPECT_EQ(s.TempDir, "");
+    EXPECT_EQ(s.RefusedFolder, "");
+    EXPECT_FALSE(exists(root + "home"));
+    EXPECT_FALSE(exists(root + "config"));
+    EXPECT_TRUE(std::filesystem::is_empty(root + "tmp"));
+    FreeIniFiles();
+
+    std::filesystem::create_directories(root + "home");
+    ::chmod((root + "home").c_str(), 0777);
+    start(true);
+    EXPECT_EQ(AppSettings().RefusedFolder, root + "home");
+    EXPECT_EQ(AppSettings().UserDir, "");
+    EXPECT_FALSE(exists(root + "home/Kvelo"));
+}
+
 TEST_F(SettingsFixture, TempDirIsPrivateAndNeverAFolderOfAnotherOwner) {
     // A world-writable name prepared in advance (as another user could) is
     // made private when it is ours; a symbolic link is never followed.

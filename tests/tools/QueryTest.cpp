@@ -3,8 +3,11 @@
 // a kvel.ini naming the group and the companion key.
 #include "PackFixture.h"
 
+#include "bases/BookBase.h"
 #include "bases/Catalogue.h"
+#include "bases/NodeKinds.h"
 #include "bases/QueryEngine.h"
+#include "bases/UserBase.h"
 #include "platform/Cp1251.h"
 #include "platform/IniFile.h"
 #include "platform/Streams.h"
@@ -13,6 +16,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sys/wait.h>
 
 using kvelo::testing::TempDir;
@@ -270,6 +274,139 @@ TEST_F(QueryTest, FindLinesAndEmptyResults) {
     r = run("find --text нет");
     EXPECT_EQ(r.err, "noFind\n");
     EXPECT_EQ(run("find --date 1.1.2000 --whole").exitCode, 1);
+}
+
+// ---- the user's documents ---------------------------------------------------
+
+// A user folder written by the program's own user base and bookmark store.
+void writeUserFolder(const std::string& folder) {
+    using namespace kvelo;
+    TTreeNodes tree, bookTree;
+    TUserBase user(folder, tree.AddChild(nullptr, "c"), cp1251::fromUtf8("Мои документы"));
+    TTreeNode* letters = tree.AddChild(user.RootNode(), cp1251::fromUtf8("Письма"));
+    letters->SetImageIndex(image::Folder);
+    letters->SetSelectedIndex(image::FolderOpen);
+    letters->SetObject(std::make_unique<TUserDocInfo>());
+    const std::pair<const char*, std::string> documents[] = {
+        {"Письмо", "{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"10000001\" }{\\fldrslt memo}}}"},
+        {"Записка", "{\\rtf1 memo}"}};
+    for (const auto& [title, body] : documents) {
+        TTreeNode* node = tree.AddChild(letters, cp1251::fromUtf8(title));
+        node->SetImageIndex(image::Document);
+        node->SetSelectedIndex(image::Document);
+        auto record = std::make_unique<TUserDocInfo>();
+        record->DocId = user.NewDocId();
+        record->Number = "7-A";
+        record->Date = *EncodeDate(2024, 5, 17);
+        const int32_t id = record->DocId;
+        node->SetObject(std::move(record));
+        user.SaveTree(user.RootNode());
+        ASSERT_TRUE(user.SelectDoc(id));
+        TMemoryStream stream(std::vector<uint8_t>(body.begin(), body.end()));
+        user.SetDocStream(stream);
+    }
+    TBookBase book(bookTree, folder);
+    TTreeNode* mark = bookTree.AddChild(book.RootNode(), "Memo");
+    mark->SetImageIndex(image::Document);
+    mark->SetSelectedIndex(image::Document);
+    auto record = std::make_unique<TDocInfo>();
+    record->DocId = 10000001;
+    mark->SetObject(std::move(record));
+    book.SetModified();
+    ASSERT_TRUE(book.Flush());
+}
+
+// Every file below `folder` with its bytes.
+std::map<std::string, std::string> filesBelow(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files[entry.path().string().substr(folder.size())] =
+            entry.is_regular_file() ? readFile(entry.path().string()) : "<folder>";
+    return files;
+}
+
+TEST_F(QueryTest, UserAndBookmarksPrintTheTreesTheProgramWrote) {
+    writeUserFolder(dir.File("user/"));
+    RunResult r = run("--user-dir '" + dir.File("user") + "' user --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json root = json::parse(r.out);
+    EXPECT_EQ(root["text"], "Мои документы");
+    ASSERT_EQ(root["children"].size(), 1u);
+    const json& letters = root["children"][0];
+    EXPECT_EQ(letters["text"], "Письма");
+    EXPECT_EQ(letters["image"], 1);
+    EXPECT_EQ(letters["selected"], 2);
+    EXPECT_FALSE(letters.contains("id"));
+    ASSERT_EQ(letters["children"].size(), 2u);
+    EXPECT_EQ(letters["children"][1], json::parse(R"({"text": "Записка", "image": 4,
+        "selected": 4, "id": 10000001, "number": "7-A", "date": "17.05.2024"})"));
+
+    r = run("--user-dir '" + dir.File("user") + "' user");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("\n  Письма  [1/2]\n    Письмо  [4/4]  #10000000  N 7-A  17.05.2024\n"),
+              std::string::npos)
+        << r.out;
+
+    r = run("--user-dir '" + dir.File("user") + "' bookmarks --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json marks = json::parse(r.out);
+    EXPECT_EQ(marks["image"], 3);
+    ASSERT_EQ(marks["children"].size(), 1u);
+    EXPECT_EQ(marks["children"][0]["id"], 10000001);
+    EXPECT_EQ(marks["children"][0]["text"], "Memo");
+}
+
+TEST_F(QueryTest, ExportThenImportIntoAnEmptyUserFolderGivesTheSameDocuments) {
+    const std::string user = dir.File("user/"), copy = dir.File("copy/");
+    writeUserFolder(user);
+    const auto before = filesBelow(user);
+    RunResult r = run("--user-dir '" + user + "' user export '" + dir.File("export") + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(filesBelow(user), before) << "exporting changes nothing";
+    r = run("--user-dir '" + copy + "' user import '" + dir.File("export") + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "imported 2 documents (ids from 10000000), 1 folders, 1 bookmarks, "
+                     "1 links renumbered\n");
+
+    const json original = json::parse(run("--user-dir '" + user + "' user --json").out);
+    const json imported = json::parse(run("--user-dir '" + copy + "' user --json").out);
+    EXPECT_EQ(imported["children"], original["children"]);
+    for (const char* body : {"/USERDOC/10000000", "/USERDOC/10000001"})
+        EXPECT_EQ(readFile(copy + body), readFile(user + body)) << body;
+    const json marks = json::parse(run("--user-dir '" + copy + "' bookmarks --json").out);
+    EXPECT_EQ(marks["children"][0]["text"], "export");
+    EXPECT_EQ(marks["children"][0]["children"][0]["id"], 10000001);
+}
+
+TEST_F(QueryTest, AnImportOfADamagedExportChangesNothing) {
+    const std::string user = dir.File("user/");
+    writeUserFolder(user);
+    ASSERT_EQ(run("--user-dir '" + user + "' user export '" + dir.File("export") + "'").exitCode,
+              0);
+    std::string manifest = readFile(dir.File("export/manifest.json"));
+    const size_t file = manifest.find("Письма/Записка.rtf");
+    ASSERT_NE(file, std::string::npos);
+    manifest.replace(file, std::string("Письма/Записка.rtf").size(), "../../user/USERDOC.KVL");
+    std::filesystem::remove(dir.File("export/manifest.json"));
+    writeFile(dir.File("export/manifest.json"), manifest);
+    const auto before = filesBelow(user);
+    const RunResult r = run("--user-dir '" + user + "' user import '" + dir.File("export") + "'");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("not a path inside the export"), std::string::npos) << r.err;
+    EXPECT_EQ(filesBelow(user), before);
+}
+
+TEST_F(QueryTest, ReadingCreatesNoUserOrConfigurationFolder) {
+    RunResult r = run("--user-dir '" + dir.File("none") + "' user --json");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["children"], json::array());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("none")));
+    for (const char* command : {"bases", "user", "bookmarks --json", "tree --expand-all"}) {
+        r = run(command);
+        EXPECT_EQ(r.exitCode, 0) << command << ": " << r.err;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("home")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("config")));
 }
 
 } // namespace

@@ -31,5 +31,8 @@ void RunCat(CommandContext& context);
 void RunFind(CommandContext& context);
 void RunTypes(CommandContext& context);
 void RunOrgans(CommandContext& context);
+// user [--json] | user export DIR | user import DIR
+void RunUser(CommandContext& context);
+void RunBookmarks(CommandContext& context);
 
 } // namespace kvelo::query
