@@ -194,7 +194,8 @@ void Catalogue::AddUserBase() {
     if (options_.userDir.empty()) return;
     auto base = std::make_unique<TUserBase>(options_.userDir, Root(),
                                             MessageText(options_.messages, "usrBase"),
-                                            options_.userProgramRange, options_.messages);
+                                            options_.userProgramRange, options_.messages,
+                                            options_.userReadOnly);
     base->SetPrompts(options_.prompts);
     userBase_ = static_cast<TUserBase*>(bases_->AddBase(std::move(base)));
 }

@@ -30,6 +30,7 @@ struct CatalogueOptions {
     // Empty: neither is part of the catalogue.
     std::string userDir;
     bool userProgramRange = false; // the user folder is the program folder
+    bool userReadOnly = false;     // the user folder is only read (see TUserBase)
     // kvel.ini: "LangBases" (groups) and "CompanionKeys" (keys of scrambled
     // companion files: key = companion file name, value = decimal key).
     // Not owned; may be null (no groups, no keys).

@@ -62,11 +62,12 @@ std::string ReplacePlaceholder(std::string pattern, const std::string& value) {
 } // namespace
 
 TUserBase::TUserBase(std::string folder, TTreeNode* parent, std::string rootName, bool programRange,
-                     MessageLookup messages)
+                     MessageLookup messages, bool readOnly)
     : TKveloBase(TUserDocInfo::New), folder_(std::move(folder)), rootName_(std::move(rootName)),
-      firstId_(programRange ? FirstProgramFolderId : FirstUserId), nextId_(firstId_) {
+      firstId_(programRange ? FirstProgramFolderId : FirstUserId), nextId_(firstId_),
+      readOnly_(readOnly) {
     SetMessages(std::move(messages));
-    editable_ = true;
+    editable_ = !readOnly;
     AttachRoot(parent);
 }
 
@@ -96,9 +97,11 @@ bool TUserBase::Owns(const TTreeNode* node) const {
 
 TTreeNode* TUserBase::CreateRoot(TTreeNode* parent) {
     // Temporary files of an interrupted save are never read as data.
-    RemoveStaleTemporaries(folder_, IndexFileName);
-    RemoveStaleTemporaries(folder_, BackupFileName);
-    RemoveStaleTemporaries(BodyFolder(), "");
+    if (!readOnly_) {
+        RemoveStaleTemporaries(folder_, IndexFileName);
+        RemoveStaleTemporaries(folder_, BackupFileName);
+        RemoveStaleTemporaries(BodyFolder(), "");
+    }
     if (!FileExists(IndexFilePath())) {
         report_ = {UserBaseLoadReport::Outcome::NewRoot, {}, {}};
         return NewRoot(parent);
@@ -151,11 +154,13 @@ TTreeNode* TUserBase::Recover(TTreeNode* parent, TTreeNode* partial) {
         report_.outcome = UserBaseLoadReport::Outcome::Partial;
     }
     RaiseNextIdAboveKnownIds(root, true);
-    try {
-        report_.setAsideFile = SetAside(IndexFilePath(), DamagedSuffix());
-        SaveTree(root);
-    } catch (const EStreamError&) {
-        // A read-only folder: the tree is shown, the files stay as they are.
+    if (!readOnly_) {
+        try {
+            report_.setAsideFile = SetAside(IndexFilePath(), DamagedSuffix());
+            SaveTree(root);
+        } catch (const EStreamError&) {
+            // A read-only folder: the tree is shown, the files stay as they are.
+        }
     }
     report_.message = ReplacePlaceholder(Text(key), cp1251::fromUtf8(report_.setAsideFile));
     return root;

@@ -31,9 +31,11 @@ public:
 
     // folder: the user folder (UTF-8, ends with '/'); programRange: the
     // folder is the program folder (identifiers from 100,000,000). A damaged
-    // tree file does not throw: see LoadReport().
+    // tree file does not throw: see LoadReport(). readOnly: nothing in the
+    // folder is written, removed or renamed, not even to recover a damaged
+    // file, and the base cannot be edited (for tools that only read).
     TUserBase(std::string folder, TTreeNode* parent, std::string rootName,
-              bool programRange = false, MessageLookup messages = {});
+              bool programRange = false, MessageLookup messages = {}, bool readOnly = false);
 
     std::string IndexFilePath() const;            // folder + "USERDOC.KVL"
     std::string BackupFilePath() const;           // folder + "USERDOC.BAK"
@@ -86,6 +88,7 @@ private:
     std::string rootName_;
     int32_t firstId_;
     int32_t nextId_;
+    bool readOnly_ = false;
     int currentHandle_ = 0;
     UserBaseLoadReport report_;
 };

@@ -149,7 +149,9 @@ TEST(CrashSafety, KilledSavesLeaveWholeFilesAndNoTemporaryThatIsRead) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, trial " << trial;
 
         // Each body file is one whole version.
-        if (bodyWritten) ASSERT_TRUE(fs::exists(bodyFile)) << "trial " << trial;
+        if (bodyWritten) {
+            ASSERT_TRUE(fs::exists(bodyFile)) << "trial " << trial;
+        }
         bodyWritten = fs::exists(bodyFile);
         std::error_code error;
         for (const auto& e : fs::directory_iterator(folder + "USERDOC/", error)) {
@@ -192,7 +194,9 @@ TEST(CrashSafety, KilledSavesLeaveWholeFilesAndNoTemporaryThatIsRead) {
                                                   ? ReadBytes(folder + "bookmark.kvl")
                                                   : std::vector<uint8_t>{};
         TBookBase bookmarks(books, folder);
-        if (bookmarksWritten) ASSERT_GE(bookFile.size(), 4u) << "bookmark.kvl, trial " << trial;
+        if (bookmarksWritten) {
+            ASSERT_GE(bookFile.size(), 4u) << "bookmark.kvl, trial " << trial;
+        }
         bookmarksWritten = !bookFile.empty();
         if (!bookFile.empty()) {
             const int32_t count = GetI32(bookFile, 0);

@@ -396,6 +396,25 @@ TEST_F(QueryTest, AnImportOfADamagedExportChangesNothing) {
     EXPECT_EQ(filesBelow(user), before);
 }
 
+// A query only reads: a damaged tree file is shown as far as it reads, and
+// neither set aside nor replaced (the program does that when it starts).
+TEST_F(QueryTest, ReadingADamagedUserTreeChangesNoFile) {
+    const std::string user = dir.File("user/");
+    writeUserFolder(user);
+    std::string tree = readFile(user + "USERDOC.KVL");
+    tree.resize(tree.size() - 7);
+    std::filesystem::remove(user + "USERDOC.KVL");
+    writeFile(user + "USERDOC.KVL", tree);
+    std::filesystem::remove(user + "USERDOC.BAK");
+    writeFile(user + ".USERDOC.KVL.a1B2c3", "an interrupted save");
+    const auto before = filesBelow(user);
+    for (const char* command : {"user --json", "bookmarks", "find --title ПИСЬ"}) {
+        const RunResult r = run("--user-dir '" + user + "' " + command);
+        EXPECT_EQ(r.exitCode, 0) << command << ": " << r.err;
+        EXPECT_EQ(filesBelow(user), before) << command;
+    }
+}
+
 TEST_F(QueryTest, ReadingCreatesNoUserOrConfigurationFolder) {
     RunResult r = run("--user-dir '" + dir.File("none") + "' user --json");
     ASSERT_EQ(r.exitCode, 0) << r.err;

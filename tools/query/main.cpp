@@ -76,6 +76,7 @@ int run(int argc, char** argv) {
     kvelo::CreateIniFiles(paths);
     kvelo::CatalogueOptions options = kvelo::CatalogueOptionsFromSettings();
     options.restoreCompanions = false; // a query never changes the program folder
+    options.userReadOnly = !writes;
     if (!userDir.empty()) {
         options.userDir = userDir;
         options.userProgramRange = userDir == kvelo::AppSettings().ProgramDir;
