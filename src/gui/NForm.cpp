@@ -98,7 +98,12 @@ public:
     void SetCaption(const std::string& text) override { form_->setWindowTitle(FromCp1251(text)); }
     ILocalizableComponent* FindComponent(std::string_view name) override {
         if (byName_.empty()) indexDescendants();
-        const auto found = byName_.find(AnsiUpperCase(name));
+        // Upper-cased into a buffer kept across calls: a form's section may
+        // name tens of thousands of components.
+        probe_.assign(name);
+        for (char& c : probe_)
+            c = static_cast<char>(cp1251::upperByte(static_cast<unsigned char>(c)));
+        const auto found = byName_.find(probe_);
         if (found == byName_.end()) return nullptr;
         components_.push_back(MakeLocalizableComponent(found->second));
         return components_.back().get();
@@ -117,6 +122,7 @@ private:
 
     QWidget* form_;
     std::unordered_map<std::string, QObject*> byName_;
+    std::string probe_;
     std::vector<std::unique_ptr<ILocalizableComponent>> components_;
 };
 

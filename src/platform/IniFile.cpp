@@ -273,26 +273,31 @@ void TIniFile::EraseSection(std::string_view section) {
     save();
 }
 
+void TIniFile::VisitSection(
+    std::string_view section,
+    const std::function<void(std::string_view, std::string_view)>& visit) const {
+    if (const SectionIndex* index = findSection(section))
+        for (const size_t i : index->keyLines)
+            visit(lines_[i].Name(), lines_[i].Value());
+    if (defaults_)
+        defaults_->VisitSection(section, [&](std::string_view key, std::string_view value) {
+            if (findKey(section, key) < 0) visit(key, value);
+        });
+}
+
 std::vector<std::pair<std::string, std::string>>
 TIniFile::ReadSectionValues(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> result;
-    if (const SectionIndex* index = findSection(section))
-        for (const size_t i : index->keyLines)
-            result.emplace_back(lines_[i].Name(), lines_[i].Value());
-    if (defaults_)
-        for (auto& [key, value] : defaults_->ReadSectionValues(section))
-            if (findKey(section, key) < 0) result.emplace_back(std::move(key), std::move(value));
+    VisitSection(section, [&result](std::string_view key, std::string_view value) {
+        result.emplace_back(key, value);
+    });
     return result;
 }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    if (const SectionIndex* index = findSection(section))
-        for (const size_t i : index->keyLines)
-            keys.emplace_back(lines_[i].Name());
-    if (defaults_)
-        for (std::string& key : defaults_->ReadSection(section))
-            if (findKey(section, key) < 0) keys.push_back(std::move(key));
+    VisitSection(section,
+                 [&keys](std::string_view key, std::string_view) { keys.emplace_back(key); });
     return keys;
 }
 

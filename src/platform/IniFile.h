@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ public:
     std::vector<std::pair<std::string, std::string>>
     ReadSectionValues(std::string_view section) const;
     std::vector<std::string> ReadSections() const;
+    // Calls `visit(key, value)` for each pair ReadSectionValues would give,
+    // in its order, without copying them: the views stay valid until this
+    // file or its defaults change or reload, which `visit` must not do.
+    void VisitSection(std::string_view section,
+                      const std::function<void(std::string_view, std::string_view)>& visit) const;
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
