@@ -127,52 +127,69 @@ TIniFile::Line TIniFile::parseLine(std::string_view raw) {
 }
 
 void TIniFile::buildIndex() {
-    // One block per header line (to the next header), ordered by name and,
-    // within a name, by file order; blocks of one name merge into a section.
-    struct Block {
-        size_t header;
-        size_t end;
-    };
+    // Blocks ordered by name and, within a name, by file order: the blocks of
+    // one name, side by side, merge into a section.
     std::vector<Block> blocks;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Section) continue;
         if (!blocks.empty()) blocks.back().end = i;
         blocks.push_back({i, lines_.size()});
     }
-    const auto nameOf = [this](size_t line) { return lines_[line].Name(); };
+    const auto nameOf = [this](const Block& block) { return lines_[block.header].Name(); };
     std::stable_sort(blocks.begin(), blocks.end(), [&](const Block& a, const Block& b) {
-        return compareNoCase(nameOf(a.header), nameOf(b.header)) < 0;
+        return compareNoCase(nameOf(a), nameOf(b)) < 0;
     });
     sections_.clear();
-    for (const Block& block : blocks) {
-        if (sections_.empty() ||
-            compareNoCase(nameOf(sections_.back().firstHeader), nameOf(block.header)) != 0) {
-            sections_.push_back({block.header, block.header, {}, {}});
-            for (size_t i = block.header + 1; i < block.end; ++i)
-                if (lines_[i].kind == Line::Key) sections_.back().insertAfter = i;
-        }
-        for (size_t i = block.header + 1; i < block.end; ++i)
-            if (lines_[i].kind == Line::Key)
-                sections_.back().keysByName.push_back({hashNoCase(nameOf(i)), i});
+    for (size_t first = 0; first < blocks.size();) {
+        size_t last = first + 1;
+        while (last < blocks.size() &&
+               compareNoCase(nameOf(blocks[first]), nameOf(blocks[last])) == 0)
+            ++last;
+        sections_.push_back(indexSection(&blocks[first], &blocks[last - 1] + 1));
+        first = last;
     }
-    const auto before = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
-        if (a.hash != b.hash) return a.hash < b.hash;
-        const int byName = compareNoCase(nameOf(a.line), nameOf(b.line));
-        return byName != 0 ? byName < 0 : a.line < b.line; // the first line of a name first
-    };
-    const auto sameName = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
-        return a.hash == b.hash && compareNoCase(nameOf(a.line), nameOf(b.line)) == 0;
-    };
-    std::vector<bool> firstOfName(lines_.size());
-    for (SectionIndex& section : sections_) {
-        auto& keys = section.keysByName;
-        const std::vector<KeyEntry> inFileOrder = keys;
-        std::sort(keys.begin(), keys.end(), before);
-        keys.erase(std::unique(keys.begin(), keys.end(), sameName), keys.end());
-        for (const KeyEntry& key : keys)
-            firstOfName[key.line] = true;
-        for (const KeyEntry& key : inFileOrder)
-            if (firstOfName[key.line]) section.keyLines.push_back(key.line);
+}
+
+TIniFile::SectionIndex TIniFile::indexSection(const Block* first, const Block* last) const {
+    SectionIndex index;
+    index.firstHeader = index.insertAfter = first->header;
+    size_t keys = 0;
+    for (const Block* block = first; block != last; ++block)
+        for (size_t i = block->header + 1; i < block->end; ++i)
+            if (lines_[i].kind == Line::Key) {
+                ++keys;
+                if (block == first) index.insertAfter = i;
+            }
+    size_t size = 1;
+    while (size <= 2 * keys)
+        size *= 2;
+    index.table.assign(size, 0);
+    index.keyLines.reserve(keys);
+    index.keyHashes.reserve(keys);
+    for (const Block* block = first; block != last; ++block)
+        for (size_t i = block->header + 1; i < block->end; ++i) {
+            if (lines_[i].kind != Line::Key) continue;
+            const uint64_t hash = hashNoCase(lines_[i].Name());
+            const size_t slot = slotOf(index, lines_[i].Name(), hash);
+            if (index.table[slot] != 0) continue; // a later line of a key already indexed
+            index.keyLines.push_back(i);
+            index.keyHashes.push_back(hash);
+            index.table[slot] = static_cast<uint32_t>(index.keyLines.size());
+        }
+    return index;
+}
+
+size_t TIniFile::slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const {
+    const size_t mask = index.table.size() - 1;
+    // FNV's low bits follow the names' low bits closely: mixed first, names
+    // that differ by a digit spread over the table instead of clustering.
+    const uint64_t mixed = (hash ^ (hash >> 29)) * 0xbf58476d1ce4e5b9ull;
+    for (size_t slot = static_cast<size_t>(mixed >> 32) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t entry = index.table[slot];
+        if (entry == 0) return slot;
+        if (index.keyHashes[entry - 1] == hash &&
+            compareNoCase(lines_[index.keyLines[entry - 1]].Name(), name) == 0)
+            return slot;
     }
 }
 
@@ -190,16 +207,8 @@ const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) co
 long TIniFile::findKey(std::string_view section, std::string_view key) const {
     const SectionIndex* index = findSection(section);
     if (!index) return -1;
-    const uint64_t hash = hashNoCase(key);
-    const auto& keys = index->keysByName;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
-                                     [this, hash](const KeyEntry& entry, std::string_view name) {
-                                         if (entry.hash != hash) return entry.hash < hash;
-                                         return compareNoCase(lines_[entry.line].Name(), name) < 0;
-                                     });
-    return it != keys.end() && it->hash == hash && compareNoCase(lines_[it->line].Name(), key) == 0
-               ? static_cast<long>(it->line)
-               : -1;
+    const uint32_t entry = index->table[slotOf(*index, key, hashNoCase(key))];
+    return entry == 0 ? -1 : static_cast<long>(index->keyLines[entry - 1]);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,

@@ -75,21 +75,18 @@ private:
         std::string_view Value() const { return raw.substr(valueAt, valueSize); }
     };
 
-    // A key line and the case-blind hash of its name. Sorting by hash first
-    // keeps the sort to integer comparisons; equal hashes fall back to the
-    // names, so colliding names cost time, never correctness.
-    struct KeyEntry {
-        uint64_t hash;
-        size_t line;
-    };
-
     // Every header of one name (compared without case), merged: a section
-    // may appear more than once, and the first line of a key wins.
+    // may appear more than once, and the first line of a key wins. Keys are
+    // found through an open-addressing table of case-blind hashes; equal
+    // hashes fall back to the names, so colliding names cost time, never
+    // correctness.
     struct SectionIndex {
         size_t firstHeader = 0;
-        size_t insertAfter = 0;           // the last key line of the first header, or that header
-        std::vector<size_t> keyLines;     // the first line of each key, in file order
-        std::vector<KeyEntry> keysByName; // the same lines by (hash, name without case)
+        size_t insertAfter = 0;          // the last key line of the first header, or that header
+        std::vector<size_t> keyLines;    // the first line of each key, in file order
+        std::vector<uint64_t> keyHashes; // the hash of each of keyLines' names
+        std::vector<uint32_t> table;     // 1 + a position in keyLines, or 0 when free;
+                                         // a power of two, over twice the keys
     };
 
     static Line parseLine(std::string_view raw);
@@ -97,6 +94,16 @@ private:
     Line newLine(std::string text);
     // Rebuilds the index from lines_; run after every change of lines_.
     void buildIndex();
+    // The lines of one header: from it to the next header.
+    struct Block {
+        size_t header;
+        size_t end;
+    };
+    // Indexes the key lines of the header blocks of one section, in file order.
+    SectionIndex indexSection(const Block* first, const Block* last) const;
+    // Where in index.table the key of that name and hash is, or the free slot
+    // where it belongs.
+    size_t slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const;
     const SectionIndex* findSection(std::string_view section) const;
     // Index of the first line of a key in a section, or -1.
     long findKey(std::string_view section, std::string_view key) const;

@@ -1,5 +1,5 @@
-#include "platform/Cp1251.h"
 #include "platform/IniFile.h"
+#include "platform/Cp1251.h"
 #include "platform/Streams.h"
 
 #include <cstdio>
@@ -49,7 +49,8 @@ TEST_F(IniFileTest, DefaultsForMissingFileSectionKeyAndBadNumbers) {
 }
 
 TEST_F(IniFileTest, SectionKeysInFileOrderEachOnce) {
-    write("[LANGUAGES]\nРусский=kvelo.rus\n; comment\nO'zbek=kvelo.uz\nrusский=dup\nEnglish=kvelo.eng\n"
+    write("[LANGUAGES]\nРусский=kvelo.rus\n; "
+          "comment\nO'zbek=kvelo.uz\nrusский=dup\nEnglish=kvelo.eng\n"
           "[Other]\nx=1\n[languages]\nMore=more\n");
     TIniFile ini(path);
     const auto keys = ini.ReadSection("Languages");
@@ -115,6 +116,38 @@ TEST_F(IniFileTest, LookupsAcrossRepeatedSectionsAndKeys) {
     ini.EraseSection(cp1251::fromUtf8("языки"));
     EXPECT_EQ(read(), "stray=0\n[Other]\nx=1\n");
     EXPECT_FALSE(ini.ValueExists(cp1251::fromUtf8("Языки"), "English"));
+}
+
+// Language files hold tens of thousands of keys in one section and
+// thousands of sections; a section split over two headers keeps the first
+// line of each key and adds the new ones after the first header's keys.
+TEST_F(IniFileTest, EveryKeyOfHugeAndManySectionsIsFound) {
+    const int keys = 40000, sections = 3000;
+    std::string text = "[Big]\n";
+    for (int i = 0; i < keys; ++i)
+        text += "Key" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+    for (int i = 0; i < sections; ++i)
+        text += "[S" + std::to_string(i) + "]\nx=" + std::to_string(i) + "\n";
+    text += "[BIG]\n";
+    for (int i = 0; i < keys; i += 7)
+        text += "KEY" + std::to_string(i) + "=later\n";
+    text += "Last=l\n";
+    write(text);
+    TIniFile ini(path);
+    for (int i = 0; i < keys; i += 13)
+        ASSERT_EQ(ini.ReadString("big", "key" + std::to_string(i), "-"), "v" + std::to_string(i))
+            << i;
+    EXPECT_EQ(ini.ReadString("Big", "Key" + std::to_string(keys), "-"), "-");
+    EXPECT_EQ(ini.ReadString("Big", "LAST", "-"), "l");
+    const auto names = ini.ReadSection("Big");
+    ASSERT_EQ(names.size(), static_cast<size_t>(keys + 1));
+    EXPECT_EQ(names[keys - 1], "Key" + std::to_string(keys - 1));
+    EXPECT_EQ(names[keys], "Last");
+    for (int i = 0; i < sections; i += 11)
+        ASSERT_EQ(ini.ReadInteger("s" + std::to_string(i), "X", -1), i) << i;
+    EXPECT_EQ(ini.ReadSections().size(), static_cast<size_t>(sections + 1));
+    ini.WriteString("big", "New", "n");
+    EXPECT_EQ(TIniFile(path).ReadSection("BIG")[keys], "New");
 }
 
 // The user's settings over the program's: reads fall through to the
