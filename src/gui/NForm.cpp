@@ -100,9 +100,7 @@ public:
         if (byName_.empty()) indexDescendants();
         // Upper-cased into a buffer kept across calls: a form's section may
         // name tens of thousands of components.
-        probe_.assign(name);
-        for (char& c : probe_)
-            c = static_cast<char>(cp1251::upperByte(static_cast<unsigned char>(c)));
+        AnsiUpperCaseInto(name, probe_);
         const auto found = byName_.find(probe_);
         if (found == byName_.end()) return nullptr;
         components_.push_back(MakeLocalizableComponent(found->second));

@@ -181,16 +181,25 @@ unsigned char upperByte(unsigned char byte) {
 unsigned char lowerByte(unsigned char byte) {
     return caseTables().lower[byte];
 }
+const std::array<unsigned char, 256>& upperTable() {
+    return caseTables().upper;
+}
 
 } // namespace kvelo::cp1251
 
 namespace kvelo {
 
 std::string AnsiUpperCase(std::string_view text) {
-    std::string out(text);
-    for (char& ch : out)
-        ch = static_cast<char>(cp1251::upperByte(static_cast<unsigned char>(ch)));
+    std::string out;
+    AnsiUpperCaseInto(text, out);
     return out;
+}
+
+void AnsiUpperCaseInto(std::string_view text, std::string& out) {
+    const auto& upper = cp1251::upperTable();
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(upper[static_cast<unsigned char>(text[i])]);
 }
 
 std::string AnsiLowerCase(std::string_view text) {
@@ -202,9 +211,9 @@ std::string AnsiLowerCase(std::string_view text) {
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    const auto& upper = cp1251::upperTable();
     for (size_t i = 0; i < a.size(); ++i)
-        if (cp1251::upperByte(static_cast<unsigned char>(a[i])) !=
-            cp1251::upperByte(static_cast<unsigned char>(b[i])))
+        if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])])
             return false;
     return true;
 }

@@ -3,6 +3,7 @@
 // upper/lower case tables of AnsiUpperCase/AnsiLowerCase.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,8 @@ void appendUtf8(std::string& out, char32_t codePoint);
 
 unsigned char upperByte(unsigned char byte);
 unsigned char lowerByte(unsigned char byte);
+// upperByte of every byte, for loops over many bytes.
+const std::array<unsigned char, 256>& upperTable();
 
 } // namespace kvelo::cp1251
 
@@ -45,6 +48,8 @@ namespace kvelo {
 // Upper/lower case of code page 1251 text by table (Latin, Cyrillic, and the
 // extra Cyrillic letters of the code page, including the Uzbek ones).
 std::string AnsiUpperCase(std::string_view text);
+// AnsiUpperCase into `out`, reusing its storage.
+void AnsiUpperCaseInto(std::string_view text, std::string& out);
 std::string AnsiLowerCase(std::string_view text);
 
 // Case-insensitive equality by the same tables.

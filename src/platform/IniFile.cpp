@@ -4,7 +4,6 @@
 #include "Streams.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,20 +26,9 @@ std::string_view unquote(std::string_view s) {
     return s;
 }
 
-// The upper-case table of the code page, as AnsiSameText uses it.
-const std::array<unsigned char, 256>& upperTable() {
-    static const std::array<unsigned char, 256> upper = [] {
-        std::array<unsigned char, 256> table{};
-        for (int i = 0; i < 256; ++i)
-            table[i] = cp1251::upperByte(static_cast<unsigned char>(i));
-        return table;
-    }();
-    return upper;
-}
-
 // Names compare as AnsiSameText does.
 int compareNoCase(std::string_view a, std::string_view b) {
-    const auto& upper = upperTable();
+    const auto& upper = cp1251::upperTable();
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const int d =
@@ -52,7 +40,7 @@ int compareNoCase(std::string_view a, std::string_view b) {
 
 // FNV-1a over the upper-case bytes: equal names without case hash alike.
 uint64_t hashNoCase(std::string_view s) {
-    const auto& upper = upperTable();
+    const auto& upper = cp1251::upperTable();
     uint64_t h = 0xcbf29ce484222325ull;
     for (const char c : s)
         h = (h ^ upper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
