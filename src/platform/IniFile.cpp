@@ -47,6 +47,15 @@ uint64_t hashNoCase(std::string_view s) {
     return h;
 }
 
+// The number of lines of a text, found with memchr: std::count here went a
+// byte at a time, a tenth of the time of reading a large file.
+size_t countLines(std::string_view text) {
+    size_t lines = 1;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++lines;
+    return lines;
+}
+
 } // namespace
 
 TIniFile::TIniFile(std::string path, std::unique_ptr<TIniFile> defaults)
@@ -67,7 +76,7 @@ void TIniFile::Reload() {
     std::string_view text(text_);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     eol_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    lines_.reserve(countLines(text));
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
