@@ -56,6 +56,9 @@ size_t countLines(std::string_view text) {
     return lines;
 }
 
+// How many key lines ahead the index fetches a slot of its table.
+constexpr size_t kPrefetchAhead = 8;
+
 } // namespace
 
 TIniFile::TIniFile(std::string path, std::unique_ptr<TIniFile> defaults)
@@ -150,38 +153,49 @@ void TIniFile::buildIndex() {
 TIniFile::SectionIndex TIniFile::indexSection(const Block* first, const Block* last) const {
     SectionIndex index;
     index.firstHeader = index.insertAfter = first->header;
-    size_t keys = 0;
-    for (const Block* block = first; block != last; ++block)
-        for (size_t i = block->header + 1; i < block->end; ++i)
-            if (lines_[i].kind == Line::Key) {
-                ++keys;
-                if (block == first) index.insertAfter = i;
-            }
-    size_t size = 1;
-    while (size <= 2 * keys)
-        size *= 2;
-    index.table.assign(size, 0);
-    index.keyLines.reserve(keys);
-    index.keyHashes.reserve(keys);
+    // Every key line with its hash first, then the later lines of a key
+    // dropped in place as the table fills.
     for (const Block* block = first; block != last; ++block)
         for (size_t i = block->header + 1; i < block->end; ++i) {
             if (lines_[i].kind != Line::Key) continue;
-            const uint64_t hash = hashNoCase(lines_[i].Name());
-            const size_t slot = slotOf(index, lines_[i].Name(), hash);
-            if (index.table[slot] != 0) continue; // a later line of a key already indexed
+            if (block == first) index.insertAfter = i;
             index.keyLines.push_back(i);
-            index.keyHashes.push_back(hash);
-            index.table[slot] = static_cast<uint32_t>(index.keyLines.size());
+            index.keyHashes.push_back(hashNoCase(lines_[i].Name()));
         }
+    const size_t lines = index.keyLines.size();
+    size_t size = 1;
+    while (size <= 2 * lines)
+        size *= 2;
+    index.table.assign(size, 0);
+    size_t keys = 0;
+    for (size_t k = 0; k < lines; ++k) {
+        // The table is larger than the caches' share it gets: its slot for a
+        // line a few ahead is fetched while this one is placed.
+        if (k + kPrefetchAhead < lines)
+            __builtin_prefetch(&index.table[homeSlot(index, index.keyHashes[k + kPrefetchAhead])]);
+        const uint64_t hash = index.keyHashes[k];
+        const size_t line = index.keyLines[k];
+        const size_t slot = slotOf(index, lines_[line].Name(), hash);
+        if (index.table[slot] != 0) continue; // a later line of a key already indexed
+        index.keyLines[keys] = line;
+        index.keyHashes[keys] = hash;
+        index.table[slot] = static_cast<uint32_t>(++keys);
+    }
+    index.keyLines.resize(keys);
+    index.keyHashes.resize(keys);
     return index;
+}
+
+size_t TIniFile::homeSlot(const SectionIndex& index, uint64_t hash) {
+    // FNV's low bits follow the names' low bits closely: mixed first, names
+    // that differ by a digit spread over the table instead of clustering.
+    const uint64_t mixed = (hash ^ (hash >> 29)) * 0xbf58476d1ce4e5b9ull;
+    return static_cast<size_t>(mixed >> 32) & (index.table.size() - 1);
 }
 
 size_t TIniFile::slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const {
     const size_t mask = index.table.size() - 1;
-    // FNV's low bits follow the names' low bits closely: mixed first, names
-    // that differ by a digit spread over the table instead of clustering.
-    const uint64_t mixed = (hash ^ (hash >> 29)) * 0xbf58476d1ce4e5b9ull;
-    for (size_t slot = static_cast<size_t>(mixed >> 32) & mask;; slot = (slot + 1) & mask) {
+    for (size_t slot = homeSlot(index, hash);; slot = (slot + 1) & mask) {
         const uint32_t entry = index.table[slot];
         if (entry == 0) return slot;
         if (index.keyHashes[entry - 1] == hash &&

@@ -101,6 +101,8 @@ private:
     };
     // Indexes the key lines of the header blocks of one section, in file order.
     SectionIndex indexSection(const Block* first, const Block* last) const;
+    // The first slot a key of that hash may take in index.table.
+    static size_t homeSlot(const SectionIndex& index, uint64_t hash);
     // Where in index.table the key of that name and hash is, or the free slot
     // where it belongs.
     size_t slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const;
