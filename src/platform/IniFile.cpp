@@ -155,6 +155,11 @@ TIniFile::SectionIndex TIniFile::indexSection(const Block* first, const Block* l
     index.firstHeader = index.insertAfter = first->header;
     // Every key line with its hash first, then the later lines of a key
     // dropped in place as the table fills.
+    size_t lines = 0;
+    for (const Block* block = first; block != last; ++block)
+        lines += block->end - block->header - 1;
+    index.keyLines.reserve(lines);
+    index.keyHashes.reserve(lines);
     for (const Block* block = first; block != last; ++block)
         for (size_t i = block->header + 1; i < block->end; ++i) {
             if (lines_[i].kind != Line::Key) continue;
@@ -162,16 +167,16 @@ TIniFile::SectionIndex TIniFile::indexSection(const Block* first, const Block* l
             index.keyLines.push_back(i);
             index.keyHashes.push_back(hashNoCase(lines_[i].Name()));
         }
-    const size_t lines = index.keyLines.size();
+    const size_t keyLines = index.keyLines.size();
     size_t size = 1;
-    while (size <= 2 * lines)
+    while (size <= 2 * keyLines)
         size *= 2;
     index.table.assign(size, 0);
     size_t keys = 0;
-    for (size_t k = 0; k < lines; ++k) {
+    for (size_t k = 0; k < keyLines; ++k) {
         // The table is larger than the caches' share it gets: its slot for a
         // line a few ahead is fetched while this one is placed.
-        if (k + kPrefetchAhead < lines)
+        if (k + kPrefetchAhead < keyLines)
             __builtin_prefetch(&index.table[homeSlot(index, index.keyHashes[k + kPrefetchAhead])]);
         const uint64_t hash = index.keyHashes[k];
         const size_t line = index.keyLines[k];
