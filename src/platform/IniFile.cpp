@@ -120,6 +120,7 @@ TIniFile::Line TIniFile::parseLine(std::string_view raw) {
             line.nameSize = key.size();
             line.valueAt = value.empty() ? 0 : at(value);
             line.valueSize = value.size();
+            line.nameHash = hashNoCase(key);
         }
     }
     line.raw = raw;
@@ -165,7 +166,7 @@ TIniFile::SectionIndex TIniFile::indexSection(const Block* first, const Block* l
             if (lines_[i].kind != Line::Key) continue;
             if (block == first) index.insertAfter = i;
             index.keyLines.push_back(i);
-            index.keyHashes.push_back(hashNoCase(lines_[i].Name()));
+            index.keyHashes.push_back(lines_[i].nameHash);
         }
     const size_t keyLines = index.keyLines.size();
     size_t size = 1;

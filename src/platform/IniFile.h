@@ -71,6 +71,8 @@ private:
         // Inside raw: a header's section name or a key line's key (trimmed),
         // and a key line's value (trimmed, quotes removed).
         size_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
+        // A key line's name hashed without case, while the line is at hand.
+        uint64_t nameHash = 0;
         std::string_view Name() const { return raw.substr(nameAt, nameSize); }
         std::string_view Value() const { return raw.substr(valueAt, valueSize); }
     };
