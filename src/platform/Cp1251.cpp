@@ -190,16 +190,11 @@ const std::array<unsigned char, 256>& upperTable() {
 namespace kvelo {
 
 std::string AnsiUpperCase(std::string_view text) {
-    std::string out;
-    AnsiUpperCaseInto(text, out);
-    return out;
-}
-
-void AnsiUpperCaseInto(std::string_view text, std::string& out) {
     const auto& upper = cp1251::upperTable();
-    out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        out[i] = static_cast<char>(upper[static_cast<unsigned char>(text[i])]);
+    std::string out(text);
+    for (char& ch : out)
+        ch = static_cast<char>(upper[static_cast<unsigned char>(ch)]);
+    return out;
 }
 
 std::string AnsiLowerCase(std::string_view text) {
@@ -216,6 +211,15 @@ bool AnsiSameText(std::string_view a, std::string_view b) {
         if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])])
             return false;
     return true;
+}
+
+// FNV-1a over the upper-case bytes.
+uint64_t AnsiTextHash(std::string_view text) {
+    const auto& upper = cp1251::upperTable();
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : text)
+        h = (h ^ upper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
+    return h;
 }
 
 } // namespace kvelo

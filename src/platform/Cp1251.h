@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -48,11 +49,11 @@ namespace kvelo {
 // Upper/lower case of code page 1251 text by table (Latin, Cyrillic, and the
 // extra Cyrillic letters of the code page, including the Uzbek ones).
 std::string AnsiUpperCase(std::string_view text);
-// AnsiUpperCase into `out`, reusing its storage.
-void AnsiUpperCaseInto(std::string_view text, std::string& out);
 std::string AnsiLowerCase(std::string_view text);
 
 // Case-insensitive equality by the same tables.
 bool AnsiSameText(std::string_view a, std::string_view b);
+// A hash of the upper case of a text: texts AnsiSameText finds equal hash alike.
+uint64_t AnsiTextHash(std::string_view text);
 
 } // namespace kvelo

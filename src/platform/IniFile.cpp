@@ -38,15 +38,6 @@ int compareNoCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// FNV-1a over the upper-case bytes: equal names without case hash alike.
-uint64_t hashNoCase(std::string_view s) {
-    const auto& upper = cp1251::upperTable();
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (const char c : s)
-        h = (h ^ upper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
-    return h;
-}
-
 // The number of lines of a text, found with memchr: std::count here went a
 // byte at a time, a tenth of the time of reading a large file.
 size_t countLines(std::string_view text) {
@@ -120,7 +111,7 @@ TIniFile::Line TIniFile::parseLine(std::string_view raw) {
             line.nameSize = key.size();
             line.valueAt = value.empty() ? 0 : at(value);
             line.valueSize = value.size();
-            line.nameHash = hashNoCase(key);
+            line.nameHash = AnsiTextHash(key);
         }
     }
     line.raw = raw;
@@ -224,7 +215,7 @@ const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) co
 long TIniFile::findKey(std::string_view section, std::string_view key) const {
     const SectionIndex* index = findSection(section);
     if (!index) return -1;
-    const uint32_t entry = index->table[slotOf(*index, key, hashNoCase(key))];
+    const uint32_t entry = index->table[slotOf(*index, key, AnsiTextHash(key))];
     return entry == 0 ? -1 : static_cast<long>(index->keyLines[entry - 1]);
 }
 
