@@ -150,6 +150,27 @@ TEST_F(IniFileTest, EveryKeyOfHugeAndManySectionsIsFound) {
     EXPECT_EQ(TIniFile(path).ReadSection("BIG")[keys], "New");
 }
 
+// A file over defaults of 100,000 keys in one section: the listing holds the
+// file's keys, then every default key the file lacks, each once.
+TEST_F(IniFileTest, HugeDefaultsListBehindTheFilesOwnKeys) {
+    const int keys = 100000;
+    const std::string programPath = path + ".program";
+    std::string program = "[Strings]\n";
+    for (int i = 0; i < keys; ++i)
+        program += "m" + std::to_string(i) + "=d" + std::to_string(i) + "\n";
+    WriteFileAtomic(programPath, program.data(), program.size());
+    write("[strings]\nM5=mine\nextra=x\n");
+    TIniFile ini(path, std::make_unique<TIniFile>(programPath));
+    const auto values = ini.ReadSectionValues("STRINGS");
+    ASSERT_EQ(values.size(), static_cast<size_t>(keys + 1));
+    EXPECT_EQ(values[0], std::make_pair(std::string("M5"), std::string("mine")));
+    EXPECT_EQ(values[1], std::make_pair(std::string("extra"), std::string("x")));
+    EXPECT_EQ(values[2], std::make_pair(std::string("m0"), std::string("d0")));
+    EXPECT_EQ(values[7], std::make_pair(std::string("m6"), std::string("d6")));
+    EXPECT_EQ(ini.ReadString("Strings", "m99999", ""), "d99999");
+    std::remove(programPath.c_str());
+}
+
 // The user's settings over the program's: reads fall through to the
 // defaults, writes and deletions touch only the user's file.
 TEST_F(IniFileTest, ReadsFallThroughToTheDefaultsAndWritesStayOnTop) {
