@@ -132,71 +132,73 @@ void TIniFile::buildIndex() {
         return compareNoCase(nameOf(a), nameOf(b)) < 0;
     });
     sections_.clear();
+    keyLines_.clear();
+    keyHashes_.clear();
+    table_.clear();
+    keyLines_.reserve(lines_.size()); // every key line, before the later lines of a key go
+    keyHashes_.reserve(lines_.size());
     for (size_t first = 0; first < blocks.size();) {
         size_t last = first + 1;
         while (last < blocks.size() &&
                compareNoCase(nameOf(blocks[first]), nameOf(blocks[last])) == 0)
             ++last;
-        sections_.push_back(indexSection(&blocks[first], &blocks[last - 1] + 1));
+        indexSection(&blocks[first], &blocks[last - 1] + 1);
         first = last;
     }
 }
 
-TIniFile::SectionIndex TIniFile::indexSection(const Block* first, const Block* last) const {
+void TIniFile::indexSection(const Block* first, const Block* last) {
     SectionIndex index;
     index.firstHeader = index.insertAfter = first->header;
+    index.firstKey = keyLines_.size();
     // Every key line with its hash first, then the later lines of a key
     // dropped in place as the table fills.
-    size_t lines = 0;
-    for (const Block* block = first; block != last; ++block)
-        lines += block->end - block->header - 1;
-    index.keyLines.reserve(lines);
-    index.keyHashes.reserve(lines);
     for (const Block* block = first; block != last; ++block)
         for (size_t i = block->header + 1; i < block->end; ++i) {
             if (lines_[i].kind != Line::Key) continue;
             if (block == first) index.insertAfter = i;
-            index.keyLines.push_back(i);
-            index.keyHashes.push_back(lines_[i].nameHash);
+            keyLines_.push_back(i);
+            keyHashes_.push_back(lines_[i].nameHash);
         }
-    const size_t keyLines = index.keyLines.size();
-    size_t size = 1;
-    while (size <= 2 * keyLines)
-        size *= 2;
-    index.table.assign(size, 0);
-    size_t keys = 0;
-    for (size_t k = 0; k < keyLines; ++k) {
+    const size_t keyLines = keyLines_.size() - index.firstKey;
+    index.firstSlot = table_.size();
+    index.slotCount = 1;
+    while (index.slotCount <= 2 * keyLines)
+        index.slotCount *= 2;
+    table_.resize(index.firstSlot + index.slotCount, 0);
+    for (size_t k = index.firstKey; k < index.firstKey + keyLines; ++k) {
         // The table is larger than the caches' share it gets: its slot for a
         // line a few ahead is fetched while this one is placed.
-        if (k + kPrefetchAhead < keyLines)
-            __builtin_prefetch(&index.table[homeSlot(index, index.keyHashes[k + kPrefetchAhead])]);
-        const uint64_t hash = index.keyHashes[k];
-        const size_t line = index.keyLines[k];
-        const size_t slot = slotOf(index, lines_[line].Name(), hash);
-        if (index.table[slot] != 0) continue; // a later line of a key already indexed
-        index.keyLines[keys] = line;
-        index.keyHashes[keys] = hash;
-        index.table[slot] = static_cast<uint32_t>(++keys);
+        if (k + kPrefetchAhead < index.firstKey + keyLines)
+            __builtin_prefetch(
+                &table_[slotAt(index, homeSlot(index, keyHashes_[k + kPrefetchAhead]))]);
+        const uint64_t hash = keyHashes_[k];
+        const size_t line = keyLines_[k];
+        const size_t slot = slotAt(index, slotOf(index, lines_[line].Name(), hash));
+        if (table_[slot] != 0) continue; // a later line of a key already indexed
+        keyLines_[index.firstKey + index.keyCount] = line;
+        keyHashes_[index.firstKey + index.keyCount] = hash;
+        table_[slot] = static_cast<uint32_t>(++index.keyCount);
     }
-    index.keyLines.resize(keys);
-    index.keyHashes.resize(keys);
-    return index;
+    keyLines_.resize(index.firstKey + index.keyCount);
+    keyHashes_.resize(index.firstKey + index.keyCount);
+    sections_.push_back(index);
 }
 
 size_t TIniFile::homeSlot(const SectionIndex& index, uint64_t hash) {
     // FNV's low bits follow the names' low bits closely: mixed first, names
     // that differ by a digit spread over the table instead of clustering.
     const uint64_t mixed = (hash ^ (hash >> 29)) * 0xbf58476d1ce4e5b9ull;
-    return static_cast<size_t>(mixed >> 32) & (index.table.size() - 1);
+    return static_cast<size_t>(mixed >> 32) & (index.slotCount - 1);
 }
 
 size_t TIniFile::slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const {
-    const size_t mask = index.table.size() - 1;
+    const size_t mask = index.slotCount - 1;
     for (size_t slot = homeSlot(index, hash);; slot = (slot + 1) & mask) {
-        const uint32_t entry = index.table[slot];
+        const uint32_t entry = table_[slotAt(index, slot)];
         if (entry == 0) return slot;
-        if (index.keyHashes[entry - 1] == hash &&
-            compareNoCase(lines_[index.keyLines[entry - 1]].Name(), name) == 0)
+        const size_t key = index.firstKey + entry - 1;
+        if (keyHashes_[key] == hash && compareNoCase(lines_[keyLines_[key]].Name(), name) == 0)
             return slot;
     }
 }
@@ -215,8 +217,8 @@ const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) co
 long TIniFile::findKey(std::string_view section, std::string_view key) const {
     const SectionIndex* index = findSection(section);
     if (!index) return -1;
-    const uint32_t entry = index->table[slotOf(*index, key, AnsiTextHash(key))];
-    return entry == 0 ? -1 : static_cast<long>(index->keyLines[entry - 1]);
+    const uint32_t entry = table_[slotAt(*index, slotOf(*index, key, AnsiTextHash(key)))];
+    return entry == 0 ? -1 : static_cast<long>(keyLines_[index->firstKey + entry - 1]);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
@@ -294,8 +296,8 @@ void TIniFile::VisitSection(
     std::string_view section,
     const std::function<void(std::string_view, std::string_view)>& visit) const {
     if (const SectionIndex* index = findSection(section))
-        for (const size_t i : index->keyLines)
-            visit(lines_[i].Name(), lines_[i].Value());
+        for (size_t k = index->firstKey; k < index->firstKey + index->keyCount; ++k)
+            visit(lines_[keyLines_[k]].Name(), lines_[keyLines_[k]].Value());
     if (defaults_)
         defaults_->VisitSection(section, [&](std::string_view key, std::string_view value) {
             if (findKey(section, key) < 0) visit(key, value);

@@ -81,14 +81,15 @@ private:
     // may appear more than once, and the first line of a key wins. Keys are
     // found through an open-addressing table of case-blind hashes; equal
     // hashes fall back to the names, so colliding names cost time, never
-    // correctness.
+    // correctness. The keys and tables of all sections share three arrays,
+    // so that thousands of small sections cost no allocations of their own.
     struct SectionIndex {
         size_t firstHeader = 0;
-        size_t insertAfter = 0;          // the last key line of the first header, or that header
-        std::vector<size_t> keyLines;    // the first line of each key, in file order
-        std::vector<uint64_t> keyHashes; // the hash of each of keyLines' names
-        std::vector<uint32_t> table;     // 1 + a position in keyLines, or 0 when free;
-                                         // a power of two, over twice the keys
+        size_t insertAfter = 0; // the last key line of the first header, or that header
+        // Its keys in keyLines_ and keyHashes_.
+        size_t firstKey = 0, keyCount = 0;
+        // Its table in table_: a power of two, over twice its key lines.
+        size_t firstSlot = 0, slotCount = 0;
     };
 
     static Line parseLine(std::string_view raw);
@@ -101,13 +102,16 @@ private:
         size_t header;
         size_t end;
     };
-    // Indexes the key lines of the header blocks of one section, in file order.
-    SectionIndex indexSection(const Block* first, const Block* last) const;
-    // The first slot a key of that hash may take in index.table.
+    // Indexes the key lines of the header blocks of one section, in file order,
+    // and adds it to sections_.
+    void indexSection(const Block* first, const Block* last);
+    // The first slot a key of that hash may take in a section's table.
     static size_t homeSlot(const SectionIndex& index, uint64_t hash);
-    // Where in index.table the key of that name and hash is, or the free slot
-    // where it belongs.
+    // Where in a section's table the key of that name and hash is, or the
+    // free slot where it belongs.
     size_t slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const;
+    // A slot of a section's table as an index in table_.
+    static size_t slotAt(const SectionIndex& index, size_t slot) { return index.firstSlot + slot; }
     const SectionIndex* findSection(std::string_view section) const;
     // Index of the first line of a key in a section, or -1.
     long findKey(std::string_view section, std::string_view key) const;
@@ -119,6 +123,9 @@ private:
     std::deque<std::string> written_; // lines made by writes since (a deque never moves them)
     std::vector<Line> lines_;
     std::vector<SectionIndex> sections_; // sorted by section name without case
+    std::vector<size_t> keyLines_;       // the first line of each key, in file order
+    std::vector<uint64_t> keyHashes_;    // the hash of each of keyLines_' names
+    std::vector<uint32_t> table_;        // 1 + a position among the section's keys, or 0 when free
     std::string eol_ = "\n";
 };
 
