@@ -6,16 +6,12 @@ using namespace kvelo;
 
 TEST(Cp1251, EveryByteRoundTripsThroughUtf8) {
     std::string all;
-    for (int b = 1; b < 256; ++b)
-        all += static_cast<char>(b);
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
     EXPECT_EQ(cp1251::fromUtf8(cp1251::toUtf8(all)), all);
 }
 
 TEST(Cp1251, KnownCodePoints) {
-    struct Case {
-        unsigned char byte;
-        char32_t cp;
-    } cases[] = {
+    struct Case { unsigned char byte; char32_t cp; } cases[] = {
         {0xC0, 0x0410}, {0xFF, 0x044F}, {0xA8, 0x0401}, {0xB8, 0x0451}, {0xB9, 0x2116},
         {0xA2, 0x045E}, {0xBA, 0x0454}, {0xB3, 0x0456}, {0xBC, 0x0458}, {0x88, 0x20AC},
         {0x96, 0x2013}, {0xA0, 0x00A0}, {'A', 'A'},
@@ -48,10 +44,7 @@ TEST(Cp1251, CaseTables) {
 }
 
 TEST(Cp1251, UzbekTitleFontReading) {
-    struct Case {
-        unsigned char byte;
-        char32_t letter;
-    } cases[] = {
+    struct Case { unsigned char byte; char32_t letter; } cases[] = {
         {0xA2, 0x045E}, {0xA1, 0x040E}, // ў Ў are the code page's own
         {0xBA, 0x049B}, {0xAA, 0x049A}, // қ Қ
         {0xB3, 0x0493}, {0xB2, 0x0492}, // ғ Ғ

@@ -1,5 +1,5 @@
-#include "platform/IniFile.h"
 #include "platform/Cp1251.h"
+#include "platform/IniFile.h"
 #include "platform/Streams.h"
 
 #include <cstdio>
@@ -49,8 +49,7 @@ TEST_F(IniFileTest, DefaultsForMissingFileSectionKeyAndBadNumbers) {
 }
 
 TEST_F(IniFileTest, SectionKeysInFileOrderEachOnce) {
-    write("[LANGUAGES]\nРусский=kvelo.rus\n; "
-          "comment\nO'zbek=kvelo.uz\nrusский=dup\nEnglish=kvelo.eng\n"
+    write("[LANGUAGES]\nРусский=kvelo.rus\n; comment\nO'zbek=kvelo.uz\nrusский=dup\nEnglish=kvelo.eng\n"
           "[Other]\nx=1\n[languages]\nMore=more\n");
     TIniFile ini(path);
     const auto keys = ini.ReadSection("Languages");
