@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QWidget>
+#include <deque>
 #include <unordered_map>
 
 namespace kvelo {
@@ -98,25 +99,40 @@ public:
     void SetCaption(const std::string& text) override { form_->setWindowTitle(FromCp1251(text)); }
     ILocalizableComponent* FindComponent(std::string_view name) override {
         if (byName_.empty()) indexDescendants();
-        const auto found = byName_.find(AnsiUpperCase(name));
+        const auto found = byName_.find(name);
         if (found == byName_.end()) return nullptr;
         components_.push_back(MakeLocalizableComponent(found->second));
         return components_.back().get();
     }
 
 private:
-    // Named descendants by upper-cased code page 1251 name, the first in
-    // findChildren order winning: one walk of the form however many keys
-    // the language file has.
+    // Names compared as the language file's keys are: a form's section may
+    // name tens of thousands of components, each looked up without a copy.
+    struct NameHash {
+        size_t operator()(std::string_view name) const {
+            return static_cast<size_t>(AnsiTextHash(name));
+        }
+    };
+    struct SameName {
+        bool operator()(std::string_view a, std::string_view b) const { return AnsiSameText(a, b); }
+    };
+
+    // Named descendants by code page 1251 name, the first in findChildren
+    // order winning: one walk of the form however many keys the language
+    // file has.
     void indexDescendants() {
         for (QObject* child : form_->findChildren<QObject*>())
             for (const QString& name :
                  {child->objectName(), child->property(kSecondComponentName).toString()})
-                if (!name.isEmpty()) byName_.emplace(AnsiUpperCase(ToCp1251(name)), child);
+                if (!name.isEmpty()) {
+                    names_.push_back(ToCp1251(name));
+                    byName_.emplace(names_.back(), child);
+                }
     }
 
     QWidget* form_;
-    std::unordered_map<std::string, QObject*> byName_;
+    std::deque<std::string> names_; // byName_'s keys (a deque never moves them)
+    std::unordered_map<std::string_view, QObject*, NameHash, SameName> byName_;
     std::vector<std::unique_ptr<ILocalizableComponent>> components_;
 };
 

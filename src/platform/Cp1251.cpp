@@ -181,15 +181,19 @@ unsigned char upperByte(unsigned char byte) {
 unsigned char lowerByte(unsigned char byte) {
     return caseTables().lower[byte];
 }
+const std::array<unsigned char, 256>& upperTable() {
+    return caseTables().upper;
+}
 
 } // namespace kvelo::cp1251
 
 namespace kvelo {
 
 std::string AnsiUpperCase(std::string_view text) {
+    const auto& upper = cp1251::upperTable();
     std::string out(text);
     for (char& ch : out)
-        ch = static_cast<char>(cp1251::upperByte(static_cast<unsigned char>(ch)));
+        ch = static_cast<char>(upper[static_cast<unsigned char>(ch)]);
     return out;
 }
 
@@ -202,11 +206,20 @@ std::string AnsiLowerCase(std::string_view text) {
 
 bool AnsiSameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    const auto& upper = cp1251::upperTable();
     for (size_t i = 0; i < a.size(); ++i)
-        if (cp1251::upperByte(static_cast<unsigned char>(a[i])) !=
-            cp1251::upperByte(static_cast<unsigned char>(b[i])))
+        if (upper[static_cast<unsigned char>(a[i])] != upper[static_cast<unsigned char>(b[i])])
             return false;
     return true;
+}
+
+// FNV-1a over the upper-case bytes.
+uint64_t AnsiTextHash(std::string_view text) {
+    const auto& upper = cp1251::upperTable();
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const char c : text)
+        h = (h ^ upper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
+    return h;
 }
 
 } // namespace kvelo

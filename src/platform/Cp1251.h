@@ -3,6 +3,8 @@
 // upper/lower case tables of AnsiUpperCase/AnsiLowerCase.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,6 +39,8 @@ void appendUtf8(std::string& out, char32_t codePoint);
 
 unsigned char upperByte(unsigned char byte);
 unsigned char lowerByte(unsigned char byte);
+// upperByte of every byte, for loops over many bytes.
+const std::array<unsigned char, 256>& upperTable();
 
 } // namespace kvelo::cp1251
 
@@ -49,5 +53,7 @@ std::string AnsiLowerCase(std::string_view text);
 
 // Case-insensitive equality by the same tables.
 bool AnsiSameText(std::string_view a, std::string_view b);
+// A hash of the upper case of a text: texts AnsiSameText finds equal hash alike.
+uint64_t AnsiTextHash(std::string_view text);
 
 } // namespace kvelo

@@ -4,7 +4,6 @@
 #include "Streams.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -27,20 +26,9 @@ std::string_view unquote(std::string_view s) {
     return s;
 }
 
-// The upper-case table of the code page, as AnsiSameText uses it.
-const std::array<unsigned char, 256>& upperTable() {
-    static const std::array<unsigned char, 256> upper = [] {
-        std::array<unsigned char, 256> table{};
-        for (int i = 0; i < 256; ++i)
-            table[i] = cp1251::upperByte(static_cast<unsigned char>(i));
-        return table;
-    }();
-    return upper;
-}
-
 // Names compare as AnsiSameText does.
 int compareNoCase(std::string_view a, std::string_view b) {
-    const auto& upper = upperTable();
+    const auto& upper = cp1251::upperTable();
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         const int d =
@@ -50,14 +38,17 @@ int compareNoCase(std::string_view a, std::string_view b) {
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// FNV-1a over the upper-case bytes: equal names without case hash alike.
-uint64_t hashNoCase(std::string_view s) {
-    const auto& upper = upperTable();
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (const char c : s)
-        h = (h ^ upper[static_cast<unsigned char>(c)]) * 0x100000001b3ull;
-    return h;
+// The number of lines of a text, found with memchr: std::count here went a
+// byte at a time, a tenth of the time of reading a large file.
+size_t countLines(std::string_view text) {
+    size_t lines = 1;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1))
+        ++lines;
+    return lines;
 }
+
+// How many key lines ahead the index fetches a slot of its table.
+constexpr size_t kPrefetchAhead = 8;
 
 } // namespace
 
@@ -79,7 +70,7 @@ void TIniFile::Reload() {
     std::string_view text(text_);
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     eol_ = text.find("\r\n") != std::string_view::npos ? "\r\n" : "\n";
-    lines_.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    lines_.reserve(countLines(text));
     while (!text.empty()) {
         const size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
@@ -120,6 +111,7 @@ TIniFile::Line TIniFile::parseLine(std::string_view raw) {
             line.nameSize = key.size();
             line.valueAt = value.empty() ? 0 : at(value);
             line.valueSize = value.size();
+            line.nameHash = AnsiTextHash(key);
         }
     }
     line.raw = raw;
@@ -127,52 +119,87 @@ TIniFile::Line TIniFile::parseLine(std::string_view raw) {
 }
 
 void TIniFile::buildIndex() {
-    // One block per header line (to the next header), ordered by name and,
-    // within a name, by file order; blocks of one name merge into a section.
-    struct Block {
-        size_t header;
-        size_t end;
-    };
+    // Blocks ordered by name and, within a name, by file order: the blocks of
+    // one name, side by side, merge into a section.
     std::vector<Block> blocks;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Line::Section) continue;
         if (!blocks.empty()) blocks.back().end = i;
         blocks.push_back({i, lines_.size()});
     }
-    const auto nameOf = [this](size_t line) { return lines_[line].Name(); };
+    const auto nameOf = [this](const Block& block) { return lines_[block.header].Name(); };
     std::stable_sort(blocks.begin(), blocks.end(), [&](const Block& a, const Block& b) {
-        return compareNoCase(nameOf(a.header), nameOf(b.header)) < 0;
+        return compareNoCase(nameOf(a), nameOf(b)) < 0;
     });
     sections_.clear();
-    for (const Block& block : blocks) {
-        if (sections_.empty() ||
-            compareNoCase(nameOf(sections_.back().firstHeader), nameOf(block.header)) != 0) {
-            sections_.push_back({block.header, block.header, {}, {}});
-            for (size_t i = block.header + 1; i < block.end; ++i)
-                if (lines_[i].kind == Line::Key) sections_.back().insertAfter = i;
-        }
-        for (size_t i = block.header + 1; i < block.end; ++i)
-            if (lines_[i].kind == Line::Key)
-                sections_.back().keysByName.push_back({hashNoCase(nameOf(i)), i});
+    keyLines_.clear();
+    keyHashes_.clear();
+    table_.clear();
+    keyLines_.reserve(lines_.size()); // every key line, before the later lines of a key go
+    keyHashes_.reserve(lines_.size());
+    for (size_t first = 0; first < blocks.size();) {
+        size_t last = first + 1;
+        while (last < blocks.size() &&
+               compareNoCase(nameOf(blocks[first]), nameOf(blocks[last])) == 0)
+            ++last;
+        indexSection(&blocks[first], &blocks[last - 1] + 1);
+        first = last;
     }
-    const auto before = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
-        if (a.hash != b.hash) return a.hash < b.hash;
-        const int byName = compareNoCase(nameOf(a.line), nameOf(b.line));
-        return byName != 0 ? byName < 0 : a.line < b.line; // the first line of a name first
-    };
-    const auto sameName = [&nameOf](const KeyEntry& a, const KeyEntry& b) {
-        return a.hash == b.hash && compareNoCase(nameOf(a.line), nameOf(b.line)) == 0;
-    };
-    std::vector<bool> firstOfName(lines_.size());
-    for (SectionIndex& section : sections_) {
-        auto& keys = section.keysByName;
-        const std::vector<KeyEntry> inFileOrder = keys;
-        std::sort(keys.begin(), keys.end(), before);
-        keys.erase(std::unique(keys.begin(), keys.end(), sameName), keys.end());
-        for (const KeyEntry& key : keys)
-            firstOfName[key.line] = true;
-        for (const KeyEntry& key : inFileOrder)
-            if (firstOfName[key.line]) section.keyLines.push_back(key.line);
+}
+
+void TIniFile::indexSection(const Block* first, const Block* last) {
+    SectionIndex index;
+    index.firstHeader = index.insertAfter = first->header;
+    index.firstKey = keyLines_.size();
+    // Every key line with its hash first, then the later lines of a key
+    // dropped in place as the table fills.
+    for (const Block* block = first; block != last; ++block)
+        for (size_t i = block->header + 1; i < block->end; ++i) {
+            if (lines_[i].kind != Line::Key) continue;
+            if (block == first) index.insertAfter = i;
+            keyLines_.push_back(i);
+            keyHashes_.push_back(lines_[i].nameHash);
+        }
+    const size_t keyLines = keyLines_.size() - index.firstKey;
+    index.firstSlot = table_.size();
+    index.slotCount = 1;
+    while (index.slotCount <= 2 * keyLines)
+        index.slotCount *= 2;
+    table_.resize(index.firstSlot + index.slotCount, 0);
+    for (size_t k = index.firstKey; k < index.firstKey + keyLines; ++k) {
+        // The table is larger than the caches' share it gets: its slot for a
+        // line a few ahead is fetched while this one is placed.
+        if (k + kPrefetchAhead < index.firstKey + keyLines)
+            __builtin_prefetch(
+                &table_[slotAt(index, homeSlot(index, keyHashes_[k + kPrefetchAhead]))]);
+        const uint64_t hash = keyHashes_[k];
+        const size_t line = keyLines_[k];
+        const size_t slot = slotAt(index, slotOf(index, lines_[line].Name(), hash));
+        if (table_[slot] != 0) continue; // a later line of a key already indexed
+        keyLines_[index.firstKey + index.keyCount] = line;
+        keyHashes_[index.firstKey + index.keyCount] = hash;
+        table_[slot] = static_cast<uint32_t>(++index.keyCount);
+    }
+    keyLines_.resize(index.firstKey + index.keyCount);
+    keyHashes_.resize(index.firstKey + index.keyCount);
+    sections_.push_back(index);
+}
+
+size_t TIniFile::homeSlot(const SectionIndex& index, uint64_t hash) {
+    // FNV's low bits follow the names' low bits closely: mixed first, names
+    // that differ by a digit spread over the table instead of clustering.
+    const uint64_t mixed = (hash ^ (hash >> 29)) * 0xbf58476d1ce4e5b9ull;
+    return static_cast<size_t>(mixed >> 32) & (index.slotCount - 1);
+}
+
+size_t TIniFile::slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const {
+    const size_t mask = index.slotCount - 1;
+    for (size_t slot = homeSlot(index, hash);; slot = (slot + 1) & mask) {
+        const uint32_t entry = table_[slotAt(index, slot)];
+        if (entry == 0) return slot;
+        const size_t key = index.firstKey + entry - 1;
+        if (keyHashes_[key] == hash && compareNoCase(lines_[keyLines_[key]].Name(), name) == 0)
+            return slot;
     }
 }
 
@@ -190,16 +217,8 @@ const TIniFile::SectionIndex* TIniFile::findSection(std::string_view section) co
 long TIniFile::findKey(std::string_view section, std::string_view key) const {
     const SectionIndex* index = findSection(section);
     if (!index) return -1;
-    const uint64_t hash = hashNoCase(key);
-    const auto& keys = index->keysByName;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), key,
-                                     [this, hash](const KeyEntry& entry, std::string_view name) {
-                                         if (entry.hash != hash) return entry.hash < hash;
-                                         return compareNoCase(lines_[entry.line].Name(), name) < 0;
-                                     });
-    return it != keys.end() && it->hash == hash && compareNoCase(lines_[it->line].Name(), key) == 0
-               ? static_cast<long>(it->line)
-               : -1;
+    const uint32_t entry = table_[slotAt(*index, slotOf(*index, key, AnsiTextHash(key)))];
+    return entry == 0 ? -1 : static_cast<long>(keyLines_[index->firstKey + entry - 1]);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,
@@ -273,26 +292,31 @@ void TIniFile::EraseSection(std::string_view section) {
     save();
 }
 
+void TIniFile::VisitSection(
+    std::string_view section,
+    const std::function<void(std::string_view, std::string_view)>& visit) const {
+    if (const SectionIndex* index = findSection(section))
+        for (size_t k = index->firstKey; k < index->firstKey + index->keyCount; ++k)
+            visit(lines_[keyLines_[k]].Name(), lines_[keyLines_[k]].Value());
+    if (defaults_)
+        defaults_->VisitSection(section, [&](std::string_view key, std::string_view value) {
+            if (findKey(section, key) < 0) visit(key, value);
+        });
+}
+
 std::vector<std::pair<std::string, std::string>>
 TIniFile::ReadSectionValues(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> result;
-    if (const SectionIndex* index = findSection(section))
-        for (const size_t i : index->keyLines)
-            result.emplace_back(lines_[i].Name(), lines_[i].Value());
-    if (defaults_)
-        for (auto& [key, value] : defaults_->ReadSectionValues(section))
-            if (findKey(section, key) < 0) result.emplace_back(std::move(key), std::move(value));
+    VisitSection(section, [&result](std::string_view key, std::string_view value) {
+        result.emplace_back(key, value);
+    });
     return result;
 }
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> keys;
-    if (const SectionIndex* index = findSection(section))
-        for (const size_t i : index->keyLines)
-            keys.emplace_back(lines_[i].Name());
-    if (defaults_)
-        for (std::string& key : defaults_->ReadSection(section))
-            if (findKey(section, key) < 0) keys.push_back(std::move(key));
+    VisitSection(section,
+                 [&keys](std::string_view key, std::string_view) { keys.emplace_back(key); });
     return keys;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ public:
     std::vector<std::pair<std::string, std::string>>
     ReadSectionValues(std::string_view section) const;
     std::vector<std::string> ReadSections() const;
+    // Calls `visit(key, value)` for each pair ReadSectionValues would give,
+    // in its order, without copying them: the views stay valid until this
+    // file or its defaults change or reload, which `visit` must not do.
+    void VisitSection(std::string_view section,
+                      const std::function<void(std::string_view, std::string_view)>& visit) const;
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
 
@@ -65,25 +71,25 @@ private:
         // Inside raw: a header's section name or a key line's key (trimmed),
         // and a key line's value (trimmed, quotes removed).
         size_t nameAt = 0, nameSize = 0, valueAt = 0, valueSize = 0;
+        // A key line's name hashed without case, while the line is at hand.
+        uint64_t nameHash = 0;
         std::string_view Name() const { return raw.substr(nameAt, nameSize); }
         std::string_view Value() const { return raw.substr(valueAt, valueSize); }
     };
 
-    // A key line and the case-blind hash of its name. Sorting by hash first
-    // keeps the sort to integer comparisons; equal hashes fall back to the
-    // names, so colliding names cost time, never correctness.
-    struct KeyEntry {
-        uint64_t hash;
-        size_t line;
-    };
-
     // Every header of one name (compared without case), merged: a section
-    // may appear more than once, and the first line of a key wins.
+    // may appear more than once, and the first line of a key wins. Keys are
+    // found through an open-addressing table of case-blind hashes; equal
+    // hashes fall back to the names, so colliding names cost time, never
+    // correctness. The keys and tables of all sections share three arrays,
+    // so that thousands of small sections cost no allocations of their own.
     struct SectionIndex {
         size_t firstHeader = 0;
-        size_t insertAfter = 0;           // the last key line of the first header, or that header
-        std::vector<size_t> keyLines;     // the first line of each key, in file order
-        std::vector<KeyEntry> keysByName; // the same lines by (hash, name without case)
+        size_t insertAfter = 0; // the last key line of the first header, or that header
+        // Its keys in keyLines_ and keyHashes_.
+        size_t firstKey = 0, keyCount = 0;
+        // Its table in table_: a power of two, over twice its key lines.
+        size_t firstSlot = 0, slotCount = 0;
     };
 
     static Line parseLine(std::string_view raw);
@@ -91,6 +97,21 @@ private:
     Line newLine(std::string text);
     // Rebuilds the index from lines_; run after every change of lines_.
     void buildIndex();
+    // The lines of one header: from it to the next header.
+    struct Block {
+        size_t header;
+        size_t end;
+    };
+    // Indexes the key lines of the header blocks of one section, in file order,
+    // and adds it to sections_.
+    void indexSection(const Block* first, const Block* last);
+    // The first slot a key of that hash may take in a section's table.
+    static size_t homeSlot(const SectionIndex& index, uint64_t hash);
+    // Where in a section's table the key of that name and hash is, or the
+    // free slot where it belongs.
+    size_t slotOf(const SectionIndex& index, std::string_view name, uint64_t hash) const;
+    // A slot of a section's table as an index in table_.
+    static size_t slotAt(const SectionIndex& index, size_t slot) { return index.firstSlot + slot; }
     const SectionIndex* findSection(std::string_view section) const;
     // Index of the first line of a key in a section, or -1.
     long findKey(std::string_view section, std::string_view key) const;
@@ -102,6 +123,9 @@ private:
     std::deque<std::string> written_; // lines made by writes since (a deque never moves them)
     std::vector<Line> lines_;
     std::vector<SectionIndex> sections_; // sorted by section name without case
+    std::vector<size_t> keyLines_;       // the first line of each key, in file order
+    std::vector<uint64_t> keyHashes_;    // the hash of each of keyLines_' names
+    std::vector<uint32_t> table_;        // 1 + a position among the section's keys, or 0 when free
     std::string eol_ = "\n";
 };
 

@@ -6,19 +6,18 @@
 namespace kvelo {
 namespace {
 
-void applyKey(ILocalizableForm& form, const TIniFile& lang, const std::string& section,
-              const std::string& key) {
+void applyKey(ILocalizableForm& form, std::string_view key, std::string_view value) {
     const size_t dot = key.find('.');
-    if (dot == std::string::npos) return; // also "Caption", the form's own
-    const std::string_view property = std::string_view(key).substr(dot + 1, 255);
+    if (dot == std::string_view::npos) return; // also "Caption", the form's own
+    const std::string_view property = key.substr(dot + 1, 255);
     const bool caption = AnsiSameText(property, "CAPTION");
     if (!caption && !AnsiSameText(property, "HINT")) return;
-    ILocalizableComponent* component = form.FindComponent(std::string_view(key).substr(0, dot));
+    ILocalizableComponent* component = form.FindComponent(key.substr(0, dot));
     if (!component) return;
     if (caption)
-        component->SetCaption(lang.ReadString(section, key, component->Caption()));
+        component->SetCaption(std::string(value));
     else
-        component->SetHint(lang.ReadString(section, key, component->Hint()));
+        component->SetHint(std::string(value));
 }
 
 } // namespace
@@ -30,8 +29,9 @@ void Localize(ILocalizableForm& form) {
     const std::string section = form.FormName();
     form.SetCaption(lang.ReadString(section, "Caption", form.Caption()));
     if (section == "FrmMain") form.SetCaption(MainWindowCaption());
-    for (const std::string& key : lang.ReadSection(section))
-        applyKey(form, lang, section, key);
+    lang.VisitSection(section, [&form](std::string_view key, std::string_view value) {
+        applyKey(form, key, value);
+    });
 }
 
 } // namespace kvelo

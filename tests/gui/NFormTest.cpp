@@ -119,6 +119,22 @@ TEST_F(NFormTest, AnActionAnswersToItsSecondComponentName) {
     EXPECT_EQ(f.action->toolTip(), QStringLiteral("Open it"));
 }
 
+// Keys apply in file order, across every header of the section: of the two
+// names of one action the later key wins, and of one key its first line.
+TEST_F(NFormTest, KeysApplyInFileOrderAndTheFirstLineOfAKeyWins) {
+    writeLang("kvelo.rus", "[FrmSetup]\nBtnOpen.Caption=by second name\nNOpen.Caption=&Open\n"
+                           "Button1.Caption=Yes\n[Other]\nButton1.Caption=other\n"
+                           "[frmsetup]\nBUTTON1.CAPTION=repeated\nLabel1.Caption=Language\n");
+    start();
+    Form f;
+    f.action->setProperty(kSecondComponentName, QStringLiteral("BtnOpen"));
+    TNForm form(&f.dialog);
+    form.Localize();
+    EXPECT_EQ(f.action->text(), QStringLiteral("&Open"));
+    EXPECT_EQ(f.ok->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(f.label->text(), QStringLiteral("Language"));
+}
+
 TEST_F(NFormTest, TextHelpersConvertCodePage1251) {
     writeLang("kvelo.rus", "[Strings]\nnoEdit=Нельзя\n");
     start();

@@ -39,6 +39,8 @@ TEST(Cp1251, CaseTables) {
     EXPECT_EQ(AnsiLowerCase(upper), lower);
     EXPECT_TRUE(AnsiSameText(cp1251::fromUtf8("СЛОВАРЬ"), cp1251::fromUtf8("словарь")));
     EXPECT_FALSE(AnsiSameText("abc", "abd"));
+    EXPECT_EQ(AnsiTextHash(lower), AnsiTextHash(upper));
+    EXPECT_NE(AnsiTextHash("abc"), AnsiTextHash("abd"));
 }
 
 TEST(Cp1251, UzbekTitleFontReading) {

@@ -117,6 +117,59 @@ TEST_F(IniFileTest, LookupsAcrossRepeatedSectionsAndKeys) {
     EXPECT_FALSE(ini.ValueExists(cp1251::fromUtf8("Языки"), "English"));
 }
 
+// Language files hold tens of thousands of keys in one section and
+// thousands of sections; a section split over two headers keeps the first
+// line of each key and adds the new ones after the first header's keys.
+TEST_F(IniFileTest, EveryKeyOfHugeAndManySectionsIsFound) {
+    const int keys = 40000, sections = 3000;
+    std::string text = "[Big]\n";
+    for (int i = 0; i < keys; ++i)
+        text += "Key" + std::to_string(i) + "=v" + std::to_string(i) + "\n";
+    for (int i = 0; i < sections; ++i)
+        text += "[S" + std::to_string(i) + "]\nx=" + std::to_string(i) + "\n";
+    text += "[BIG]\n";
+    for (int i = 0; i < keys; i += 7)
+        text += "KEY" + std::to_string(i) + "=later\n";
+    text += "Last=l\n";
+    write(text);
+    TIniFile ini(path);
+    for (int i = 0; i < keys; i += 13)
+        ASSERT_EQ(ini.ReadString("big", "key" + std::to_string(i), "-"), "v" + std::to_string(i))
+            << i;
+    EXPECT_EQ(ini.ReadString("Big", "Key" + std::to_string(keys), "-"), "-");
+    EXPECT_EQ(ini.ReadString("Big", "LAST", "-"), "l");
+    const auto names = ini.ReadSection("Big");
+    ASSERT_EQ(names.size(), static_cast<size_t>(keys + 1));
+    EXPECT_EQ(names[keys - 1], "Key" + std::to_string(keys - 1));
+    EXPECT_EQ(names[keys], "Last");
+    for (int i = 0; i < sections; i += 11)
+        ASSERT_EQ(ini.ReadInteger("s" + std::to_string(i), "X", -1), i) << i;
+    EXPECT_EQ(ini.ReadSections().size(), static_cast<size_t>(sections + 1));
+    ini.WriteString("big", "New", "n");
+    EXPECT_EQ(TIniFile(path).ReadSection("BIG")[keys], "New");
+}
+
+// A file over defaults of 100,000 keys in one section: the listing holds the
+// file's keys, then every default key the file lacks, each once.
+TEST_F(IniFileTest, HugeDefaultsListBehindTheFilesOwnKeys) {
+    const int keys = 100000;
+    const std::string programPath = path + ".program";
+    std::string program = "[Strings]\n";
+    for (int i = 0; i < keys; ++i)
+        program += "m" + std::to_string(i) + "=d" + std::to_string(i) + "\n";
+    WriteFileAtomic(programPath, program.data(), program.size());
+    write("[strings]\nM5=mine\nextra=x\n");
+    TIniFile ini(path, std::make_unique<TIniFile>(programPath));
+    const auto values = ini.ReadSectionValues("STRINGS");
+    ASSERT_EQ(values.size(), static_cast<size_t>(keys + 1));
+    EXPECT_EQ(values[0], std::make_pair(std::string("M5"), std::string("mine")));
+    EXPECT_EQ(values[1], std::make_pair(std::string("extra"), std::string("x")));
+    EXPECT_EQ(values[2], std::make_pair(std::string("m0"), std::string("d0")));
+    EXPECT_EQ(values[7], std::make_pair(std::string("m6"), std::string("d6")));
+    EXPECT_EQ(ini.ReadString("Strings", "m99999", ""), "d99999");
+    std::remove(programPath.c_str());
+}
+
 // The user's settings over the program's: reads fall through to the
 // defaults, writes and deletions touch only the user's file.
 TEST_F(IniFileTest, ReadsFallThroughToTheDefaultsAndWritesStayOnTop) {
