@@ -20,13 +20,6 @@ enum class TBlockKind : uint8_t { Section, PreFormated, HorzLine, Page, Table };
 
 enum class TAlignment : uint8_t { Left = 0, Center = 1, Right = 2, Justify = 3 };
 
-// Whatever the layout keeps for a block (lines, positions). The model only
-// owns it; it is never copied by Clone.
-class TLayoutData {
-public:
-    virtual ~TLayoutData() = default;
-};
-
 // The character that stands for an image in paragraph text.
 constexpr char kImageChar = '\x04';
 
@@ -41,7 +34,7 @@ public:
         return kind_ == TBlockKind::Section || kind_ == TBlockKind::PreFormated;
     }
 
-    // A deep copy (images share their picture bytes); layout data is not copied.
+    // A deep copy (images share their picture bytes).
     virtual std::unique_ptr<TSectionBase> Clone() const = 0;
 
     // Number of characters the block counts in document indexes: the text
@@ -50,7 +43,6 @@ public:
 
     // Members are ordered so that a block wastes no padding: a document may
     // hold millions of small blocks (one per table cell).
-    std::unique_ptr<TLayoutData> LayoutData;
     // Document index of the first character; assigned when the block joins a
     // document (TSectionList::Add) or by TSectionList::Renumber.
     int32_t FirstIndex = 0;
@@ -69,7 +61,7 @@ private:
 class TSection : public TSectionBase {
 public:
     // An empty paragraph with one run at 0 that has `font` and `linkTarget`.
-    TSection(int32_t leftIndentTwips, TAlignment alignment, const std::string& linkTarget,
+    TSection(int32_t leftIndentTwips, TAlignment alignment, const TSharedText& linkTarget,
              const TMyFont& font);
 
     std::unique_ptr<TSectionBase> Clone() const override;
@@ -80,13 +72,13 @@ public:
     // From the current end on, the text gets `font` (keeping the link target).
     void ChangeFont(const TMyFont& font);
     // From the current end on, the text is a link to `target` in `font`.
-    void StartLink(const std::string& target, const TMyFont& font);
+    void StartLink(const TSharedText& target, const TMyFont& font);
     // From the current end on, the text is no link.
     void EndLink(const TMyFont& font);
     // Appends an image at the end together with its placeholder character.
     TImageObj& AddImage(TImageObj image);
     // Gives [first, last) the font and link of `run` (split at both ends).
-    void ApplyRun(int32_t first, int32_t last, const TMyFont& font, const std::string& linkTarget);
+    void ApplyRun(int32_t first, int32_t last, const TMyFont& font, const TSharedText& linkTarget);
 
     // Index of the run holding character `index` (the last run starting at or before it).
     size_t RunIndexAt(int32_t index) const;
@@ -112,18 +104,18 @@ public:
 
 protected:
     TSection(TBlockKind kind, int32_t leftIndentTwips, TAlignment alignment,
-             const std::string& linkTarget, const TMyFont& font);
+             const TSharedText& linkTarget, const TMyFont& font);
     void CopySectionTo(TSection& other) const;
 
 private:
-    void SetFontFromEnd(const TMyFont& font, const std::string& linkTarget);
+    void SetFontFromEnd(const TMyFont& font, const TSharedText& linkTarget);
     size_t SplitRunAt(int32_t index);
 };
 
 // A paragraph that is never wrapped.
 class TPreFormated : public TSection {
 public:
-    TPreFormated(int32_t leftIndentTwips, TAlignment alignment, const std::string& linkTarget,
+    TPreFormated(int32_t leftIndentTwips, TAlignment alignment, const TSharedText& linkTarget,
                  const TMyFont& font);
     std::unique_ptr<TSectionBase> Clone() const override;
 };

@@ -57,6 +57,28 @@ TEST(SectionRuns, ApplyRunSplitsAtBothEndsAndRemovesInnerRuns) {
     EXPECT_EQ(p.Fonts[2].Font.SizeHalfPoints, 36);
 }
 
+// Runs split from one another share their names and link targets: changing
+// one run's text must leave the others as they were.
+TEST(SharedText, CopiesShareTheTextAndAssignmentsChangeOnlyTheirOwnCopy) {
+    TFontObj first{0, FontOfSize(24), "doc.rtf"};
+    first.Font.Name = "Arial";
+    TFontObj second = first;
+    TFontObj third = std::move(second);
+    third.LinkTarget = "other.rtf";
+    third.Font.Name = TSharedText();
+    second = first;
+    EXPECT_EQ(first.LinkTarget, "doc.rtf");
+    EXPECT_EQ(first.Font.Name, std::string("Arial"));
+    EXPECT_EQ(second.LinkTarget.str(), "doc.rtf");
+    EXPECT_EQ(third.LinkTarget, "other.rtf");
+    EXPECT_TRUE(third.Font.Name.empty());
+    EXPECT_EQ(third.Font.Name, "");
+    EXPECT_NE(first.Font, third.Font);
+    EXPECT_EQ(first.Font, second.Font);
+    EXPECT_EQ(TSharedText("a"), TSharedText(std::string("a"))); // equal text, two copies
+    EXPECT_TRUE(TSharedText("").empty());
+}
+
 TEST(SectionText, KeepsLongTextAndImagesAtTheirPlaceholders) {
     TSection p(0, TAlignment::Left, "", FontOfSize(24));
     p.AppendText(std::string(50000, 'x'));
