@@ -94,8 +94,8 @@ public:
 
 private:
     // What the table keeps of a cell: a million cells cost this much each.
+    // The cell itself is found through the row and column (Rows[row]->Cells[column]).
     struct CellRecord {
-        TCellObj* cell = nullptr;
         int32_t row = 0;
         int32_t rowSpan = 1;
         int32_t contentHeightPx = 0;
@@ -104,6 +104,7 @@ private:
     };
 
     void collectCells();
+    TCellObj& cellOf(const CellRecord& record) const;
     WidthRangePx contentWidthRange(TCellObj& cell) const;
     std::shared_ptr<const FlowLayout> contentLayoutAt(TCellObj& cell, int widthPx) const;
     int contentWidthPx(const CellRecord& record) const;

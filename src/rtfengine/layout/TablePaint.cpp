@@ -103,7 +103,7 @@ std::optional<TableLayout::CellBox> TableLayout::cellAtPoint(int xPx, int yPx) c
 
 std::optional<TableLayout::CellBox> TableLayout::cellHolding(int index) const {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
-        if (contentHolds(cells_[i].cell->Content, index)) return cellBox(i);
+        if (contentHolds(cellOf(cells_[i]).Content, index)) return cellBox(i);
     }
     return std::nullopt;
 }
@@ -134,7 +134,7 @@ int TableLayout::charAt(int index) const {
 
 int TableLayout::findText(int fromIndex, const TextQuery& query) const {
     for (const CellRecord& record : cells_) {
-        const int hit = findInContent(record.cell->Content, fromIndex, query);
+        const int hit = findInContent(cellOf(record).Content, fromIndex, query);
         if (hit >= 0) return hit;
     }
     return -1;
