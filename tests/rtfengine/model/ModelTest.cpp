@@ -107,6 +107,50 @@ std::unique_ptr<TRtfTable> TableOf(const std::vector<std::vector<std::string>>& 
     return table;
 }
 
+std::string TextsOf(const TBlockList& blocks) {
+    std::string texts;
+    for (const auto& block : blocks)
+        texts += static_cast<const TSection&>(*block).Text;
+    return texts;
+}
+
+// A cell keeps its first block inline and moves to an array from the second
+// on: every step across that border must keep the blocks and their order.
+TEST(BlockList, KeepsOrderAcrossTheInlineBlockAndTheArray) {
+    for (const std::string texts : {"", "a", "ab", "abcde"}) {
+        SCOPED_TRACE(texts);
+        TCell cell;
+        for (char c : texts)
+            cell.Add(Paragraph(std::string(1, c)));
+        ASSERT_EQ(cell.Count(), texts.size());
+        EXPECT_EQ(TextsOf(cell.Blocks), texts);
+        std::string reversed;
+        for (auto it = cell.Blocks.rbegin(); it != cell.Blocks.rend(); ++it)
+            reversed += static_cast<const TSection&>(**it).Text;
+        EXPECT_EQ(reversed, std::string(texts.rbegin(), texts.rend()));
+
+        TBlockList moved(std::move(cell.Blocks));
+        EXPECT_TRUE(cell.Empty());
+        EXPECT_EQ(TextsOf(moved), texts);
+        cell.Blocks = std::move(moved);
+        EXPECT_EQ(TextsOf(cell.Blocks), texts);
+        cell.Add(Paragraph("z")); // the list still grows after the moves
+        EXPECT_EQ(TextsOf(cell.Blocks), texts + "z");
+
+        for (int step = 0; step < 3 && !cell.Empty(); ++step) { // first, middle, last
+            const size_t i = step == 0 ? 0 : step == 1 ? cell.Count() / 2 : cell.Count() - 1;
+            std::string expected = TextsOf(cell.Blocks);
+            expected.erase(i, 1);
+            cell.Delete(i);
+            EXPECT_EQ(TextsOf(cell.Blocks), expected);
+        }
+        cell.Clear();
+        EXPECT_TRUE(cell.Empty());
+        cell.Add(Paragraph("y"));
+        EXPECT_EQ(TextsOf(cell.Blocks), "y");
+    }
+}
+
 TEST(Document, AddNumbersCharactersThroughTablesAndAnnouncesBlocks) {
     TSectionList doc;
     std::vector<TBlockKind> announced;
