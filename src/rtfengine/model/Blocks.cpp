@@ -1,8 +1,6 @@
 #include "rtfengine/model/Blocks.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 
 namespace kvelo {
 
@@ -138,83 +136,6 @@ std::unique_ptr<TSectionBase> TPage::Clone() const {
     auto copy = std::make_unique<TPage>();
     CopyBaseTo(*copy);
     return copy;
-}
-
-TBlockList::TBlockList(TBlockList&& other) noexcept {
-    MoveFrom(other);
-}
-
-TBlockList& TBlockList::operator=(TBlockList&& other) noexcept {
-    if (this != &other) {
-        clear();
-        FreeArray();
-        MoveFrom(other);
-    }
-    return *this;
-}
-
-TBlockList::~TBlockList() {
-    clear();
-    FreeArray();
-}
-
-// Takes other's blocks; this list must hold none and have no array.
-void TBlockList::MoveFrom(TBlockList& other) noexcept {
-    if (other.IsInline()) {
-        if (other.size_ == 1) {
-            new (&storage_.one) value_type(std::move(other.storage_.one));
-            other.storage_.one.~value_type();
-        }
-    } else {
-        storage_.many = other.storage_.many;
-        other.storage_.many = nullptr;
-    }
-    size_ = other.size_;
-    capacity_ = other.capacity_;
-    other.size_ = 0;
-    other.capacity_ = 1;
-}
-
-void TBlockList::FreeArray() noexcept {
-    if (IsInline()) return;
-    std::allocator<value_type>().deallocate(storage_.many, capacity_);
-    storage_.many = nullptr;
-    capacity_ = 1;
-}
-
-void TBlockList::reserve(std::size_t capacity) {
-    if (capacity <= capacity_) return;
-    if (capacity > UINT32_MAX) throw std::length_error("TBlockList::reserve");
-    value_type* array = std::allocator<value_type>().allocate(capacity);
-    value_type* old = Data();
-    for (uint32_t i = 0; i < size_; ++i) {
-        new (array + i) value_type(std::move(old[i]));
-        old[i].~value_type();
-    }
-    FreeArray();
-    storage_.many = array;
-    capacity_ = static_cast<uint32_t>(capacity);
-}
-
-void TBlockList::push_back(value_type block) {
-    if (size_ == capacity_) reserve(std::size_t{capacity_} * 2);
-    new (Data() + size_) value_type(std::move(block));
-    ++size_;
-}
-
-TBlockList::iterator TBlockList::erase(const_iterator position) {
-    value_type* data = Data();
-    const auto index = static_cast<std::size_t>(position - data);
-    std::move(data + index + 1, data + size_, data + index);
-    data[--size_].~value_type();
-    return data + index;
-}
-
-void TBlockList::clear() noexcept {
-    value_type* data = Data();
-    for (uint32_t i = size_; i > 0; --i)
-        data[i - 1].~value_type();
-    size_ = 0;
 }
 
 TSectionBase& TCell::Add(std::unique_ptr<TSectionBase> block) {

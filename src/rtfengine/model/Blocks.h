@@ -5,10 +5,9 @@
 
 #include "rtfengine/model/Font.h"
 #include "rtfengine/model/Image.h"
+#include "rtfengine/model/SmallVector.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,7 +96,7 @@ public:
     bool IsEmptyFiller() const { return Text.empty() || Text == "  "; }
 
     std::string Text; // code page 1251; kImageChar marks an image
-    std::vector<TFontObj> Fonts;
+    TSmallVector<TFontObj> Fonts;
     TImageList Images; // ordered by TextIndex
     int32_t FirstLineIndentTwips = 0;
     int32_t LeftIndentTwips = 0;
@@ -136,61 +135,9 @@ public:
     std::unique_ptr<TSectionBase> Clone() const override;
 };
 
-// The owned blocks of a TCell, in order: a vector whose first block is kept
-// inline. Most cells of a table hold one paragraph, and a table may have
-// millions of cells, so a list of one block needs no array on the heap.
-// Appending or erasing invalidates iterators, as for std::vector.
-class TBlockList {
-public:
-    using value_type = std::unique_ptr<TSectionBase>;
-    using iterator = value_type*;
-    using const_iterator = const value_type*;
-    using reverse_iterator = std::reverse_iterator<iterator>;
-    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
-
-    TBlockList() noexcept {}
-    TBlockList(TBlockList&& other) noexcept;
-    TBlockList& operator=(TBlockList&& other) noexcept;
-    ~TBlockList();
-
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    iterator begin() { return Data(); }
-    iterator end() { return Data() + size_; }
-    const_iterator begin() const { return Data(); }
-    const_iterator end() const { return Data() + size_; }
-    reverse_iterator rbegin() { return reverse_iterator(end()); }
-    reverse_iterator rend() { return reverse_iterator(begin()); }
-    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
-    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
-    value_type& operator[](std::size_t i) { return Data()[i]; }
-    const value_type& operator[](std::size_t i) const { return Data()[i]; }
-    value_type& back() { return Data()[size_ - 1]; }
-    const value_type& back() const { return Data()[size_ - 1]; }
-
-    void push_back(value_type block);
-    void reserve(std::size_t capacity);
-    iterator erase(const_iterator position);
-    void clear() noexcept;
-
-private:
-    bool IsInline() const { return capacity_ == 1; }
-    value_type* Data() { return IsInline() ? &storage_.one : storage_.many; }
-    const value_type* Data() const { return IsInline() ? &storage_.one : storage_.many; }
-    void MoveFrom(TBlockList& other) noexcept;
-    void FreeArray() noexcept;
-
-    // Inline: `one` is alive while size_ is 1. Otherwise `many` points at
-    // capacity_ slots, the first size_ of them alive.
-    union Storage {
-        Storage() : many(nullptr) {}
-        ~Storage() {}
-        value_type one;
-        value_type* many;
-    } storage_;
-    uint32_t size_ = 0;
-    uint32_t capacity_ = 1;
-};
+// The owned blocks of a TCell, in order (see TSmallVector for why the first
+// is inline).
+using TBlockList = TSmallVector<std::unique_ptr<TSectionBase>>;
 
 // An ordered list of blocks that owns them: a table cell's content and the
 // base of the document.

@@ -7,4 +7,5 @@
 #include "rtfengine/model/Image.h"
 #include "rtfengine/model/PlainText.h"
 #include "rtfengine/model/SharedText.h"
+#include "rtfengine/model/SmallVector.h"
 #include "rtfengine/model/Table.h"

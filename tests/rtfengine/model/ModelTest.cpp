@@ -151,6 +151,39 @@ TEST(BlockList, KeepsOrderAcrossTheInlineBlockAndTheArray) {
     }
 }
 
+std::vector<int32_t> RunStarts(const TSection& p) {
+    std::vector<int32_t> starts;
+    for (const TFontObj& run : p.Fonts)
+        starts.push_back(run.Start);
+    return starts;
+}
+
+// The first run of a paragraph is inline too: clones and splits of one, two
+// and three runs keep every run.
+TEST(SectionRuns, ClonesAndSplitsKeepRunsWhetherInlineOrNot) {
+    for (int runs = 1; runs <= 3; ++runs) {
+        SCOPED_TRACE(runs);
+        TSection p(0, TAlignment::Left, "", FontOfSize(20));
+        std::vector<int32_t> starts;
+        for (int r = 0; r < runs; ++r) {
+            starts.push_back(4 * r);
+            if (r > 0) p.ChangeFont(FontOfSize(20 + 2 * r));
+            p.AppendText("abcd");
+        }
+        auto copy = p.Clone();
+        const auto& clone = static_cast<const TSection&>(*copy);
+        EXPECT_EQ(RunStarts(clone), starts);
+        EXPECT_EQ(clone.Fonts.back().Font.SizeHalfPoints, 20 + 2 * (runs - 1));
+
+        p.ApplyRun(1, 2, FontOfSize(50), "x"); // splits the first run in three
+        starts.insert(starts.begin() + 1, {1, 2});
+        EXPECT_EQ(RunStarts(p), starts);
+        EXPECT_EQ(p.Fonts[1].LinkTarget, "x");
+        EXPECT_EQ(p.Fonts[2].Font.SizeHalfPoints, 20);
+        EXPECT_EQ(RunStarts(clone).size(), size_t(runs)); // the clone kept its own runs
+    }
+}
+
 TEST(Document, AddNumbersCharactersThroughTablesAndAnnouncesBlocks) {
     TSectionList doc;
     std::vector<TBlockKind> announced;
