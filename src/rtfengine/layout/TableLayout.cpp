@@ -240,7 +240,7 @@ std::vector<TableLayout::CellBox> TableLayout::cells() const {
 // Per row, the parts of the row's band that no cell covers (the spacing and
 // the end of short rows); painted in the table's background colour.
 void TableLayout::collectUncoveredArea() {
-    uncovered_.assign(rowHeightsPx_.size(), {});
+    uncovered_.clear();
     if (!table_.HasBackground) return;
     const int spacing = table_.CellSpacingPx;
     std::vector<std::size_t> active; // cells reaching the row
@@ -258,7 +258,7 @@ void TableLayout::collectUncoveredArea() {
         for (std::size_t i : active)
             band -= QRegion(cellBox(i).fillRect(spacing));
         for (const QRect& rect : band)
-            uncovered_[r].push_back(rect);
+            uncovered_.push_back({static_cast<int>(r), rect});
     }
 }
 

@@ -137,8 +137,14 @@ private:
     std::vector<int> columnWidthsPx_;
     std::vector<int> columnLeftsPx_; // per column and one past the last, from the grid's left
     std::vector<int> rowHeightsPx_;
-    std::vector<int> rowTopsPx_;                // in the frame, one per row
-    std::vector<std::vector<QRect>> uncovered_; // per row, areas no cell covers
+    std::vector<int> rowTopsPx_; // in the frame, one per row
+    // Areas no cell covers, ordered by row: one list for the table, as most
+    // rows of a large table have few or none.
+    struct UncoveredRect {
+        int row;
+        QRect rect;
+    };
+    std::vector<UncoveredRect> uncovered_;
     int xOffsetPx_ = 0;
     int gridXPx_ = 0;
     int gridWidthPx_ = 0;

@@ -42,10 +42,11 @@ void TableLayout::paint(PaintContext& ctx, int originXPx, int originYPx) const {
     const QColor background(RedOf(table_.Background), GreenOf(table_.Background),
                             BlueOf(table_.Background));
     const int firstRow = rowAtY(ctx.clip.top() - originYPx);
-    for (std::size_t r = static_cast<std::size_t>(firstRow); r < uncovered_.size(); ++r) {
-        if (rowHidden(originYPx + rowTopsPx_[r])) break;
-        for (const QRect& rect : uncovered_[r])
-            ctx.painter->fillRect(rect.translated(originXPx, originYPx), background);
+    auto area = std::lower_bound(uncovered_.begin(), uncovered_.end(), firstRow,
+                                 [](const UncoveredRect& a, int row) { return a.row < row; });
+    for (; area != uncovered_.end(); ++area) {
+        if (rowHidden(originYPx + rowTopsPx_[area->row])) break;
+        ctx.painter->fillRect(area->rect.translated(originXPx, originYPx), background);
     }
     for (std::size_t i = firstCellReaching(firstRow); i < cells_.size(); ++i) {
         const CellBox box = cellBox(i);
