@@ -99,7 +99,7 @@ std::string TRtfFrame::GetSelText() {
 
 std::string TRtfFrame::GetSelLink() {
     const TFontObj* run = viewer_->ApplyToSelection(4).run;
-    return run ? run->LinkTarget : std::string();
+    return run ? run->LinkTarget.str() : std::string();
 }
 
 int TRtfFrame::GetScrollPos() {

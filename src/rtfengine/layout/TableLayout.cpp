@@ -82,7 +82,6 @@ void TableLayout::collectCells() {
             TCellObj& cell = *row.Cells[c];
             if (cell.IsPlaceholder()) continue;
             CellRecord record;
-            record.cell = &cell;
             record.row = r;
             record.column = static_cast<int16_t>(c);
             record.columnSpan = static_cast<int16_t>(std::clamp(cell.ColSpan, 1, columns - c));
@@ -90,6 +89,11 @@ void TableLayout::collectCells() {
             cells_.push_back(record);
         }
     }
+}
+
+TCellObj& TableLayout::cellOf(const CellRecord& record) const {
+    return *table_.Rows[static_cast<std::size_t>(record.row)]
+                ->Cells[static_cast<std::size_t>(record.column)];
 }
 
 void TableLayout::computeColumnNeeds() {
@@ -105,7 +109,7 @@ void TableLayout::computeColumnNeeds() {
     std::vector<WidthRangePx> ranges;
     ranges.reserve(cells_.size());
     for (const CellRecord& record : cells_)
-        ranges.push_back(contentWidthRange(*record.cell));
+        ranges.push_back(contentWidthRange(cellOf(record)));
     int widestSpan = 1;
     for (std::size_t i = 0; i < cells_.size(); ++i) {
         const CellRecord& box = cells_[i];
@@ -114,8 +118,8 @@ void TableLayout::computeColumnNeeds() {
         const WidthRangePx range = ranges[i];
         minPx_[box.column] = std::max(minPx_[box.column], range.narrowest + extra);
         maxPx_[box.column] = std::max(maxPx_[box.column], range.widest + extra);
-        if (definedPx > 0 && box.cell->SpecifiedWidthPx > 0) {
-            const auto share = int64_t{box.cell->SpecifiedWidthPx} * 100 / definedPx;
+        if (definedPx > 0 && cellOf(box).SpecifiedWidthPx > 0) {
+            const auto share = int64_t{cellOf(box).SpecifiedWidthPx} * 100 / definedPx;
             const int p = static_cast<int>(std::min<int64_t>(100, share));
             percent_[box.column] = std::max(percent_[box.column], p);
         }
@@ -146,9 +150,9 @@ void TableLayout::layoutRows() {
     rowHeightsPx_.assign(table_.Rows.size(), 0);
     keptContents_.clear(); // laid out again below at the new widths
     const auto measure = [&](CellRecord& box) {
-        box.contentHeightPx = contentLayoutAt(*box.cell, contentWidthPx(box))->heightPx();
+        box.contentHeightPx = contentLayoutAt(cellOf(box), contentWidthPx(box))->heightPx();
         const int need =
-            std::max(box.contentHeightPx, box.cell->SpecifiedHeight - 2 * pad + 2) + extra;
+            std::max(box.contentHeightPx, cellOf(box).SpecifiedHeight - 2 * pad + 2) + extra;
         if (box.rowSpan == 1)
             rowHeightsPx_[box.row] = std::max(rowHeightsPx_[box.row], need);
         else
@@ -198,9 +202,9 @@ int TableLayout::contentWidthPx(const CellRecord& record) const {
 
 TableLayout::CellBox TableLayout::cellBox(std::size_t i) const {
     const CellRecord& record = cells_[i];
-    const TCellObj& cell = *record.cell;
+    TCellObj& cell = cellOf(record);
     CellBox box;
-    box.cell = record.cell;
+    box.cell = &cell;
     box.row = record.row;
     box.column = record.column;
     box.columnSpan = record.columnSpan;
@@ -236,7 +240,7 @@ std::vector<TableLayout::CellBox> TableLayout::cells() const {
 // Per row, the parts of the row's band that no cell covers (the spacing and
 // the end of short rows); painted in the table's background colour.
 void TableLayout::collectUncoveredArea() {
-    uncovered_.assign(rowHeightsPx_.size(), {});
+    uncovered_.clear();
     if (!table_.HasBackground) return;
     const int spacing = table_.CellSpacingPx;
     std::vector<std::size_t> active; // cells reaching the row
@@ -254,7 +258,7 @@ void TableLayout::collectUncoveredArea() {
         for (std::size_t i : active)
             band -= QRegion(cellBox(i).fillRect(spacing));
         for (const QRect& rect : band)
-            uncovered_[r].push_back(rect);
+            uncovered_.push_back({static_cast<int>(r), rect});
     }
 }
 

@@ -94,8 +94,8 @@ public:
 
 private:
     // What the table keeps of a cell: a million cells cost this much each.
+    // The cell itself is found through the row and column (Rows[row]->Cells[column]).
     struct CellRecord {
-        TCellObj* cell = nullptr;
         int32_t row = 0;
         int32_t rowSpan = 1;
         int32_t contentHeightPx = 0;
@@ -104,6 +104,7 @@ private:
     };
 
     void collectCells();
+    TCellObj& cellOf(const CellRecord& record) const;
     WidthRangePx contentWidthRange(TCellObj& cell) const;
     std::shared_ptr<const FlowLayout> contentLayoutAt(TCellObj& cell, int widthPx) const;
     int contentWidthPx(const CellRecord& record) const;
@@ -136,8 +137,14 @@ private:
     std::vector<int> columnWidthsPx_;
     std::vector<int> columnLeftsPx_; // per column and one past the last, from the grid's left
     std::vector<int> rowHeightsPx_;
-    std::vector<int> rowTopsPx_;                // in the frame, one per row
-    std::vector<std::vector<QRect>> uncovered_; // per row, areas no cell covers
+    std::vector<int> rowTopsPx_; // in the frame, one per row
+    // Areas no cell covers, ordered by row: one list for the table, as most
+    // rows of a large table have few or none.
+    struct UncoveredRect {
+        int row;
+        QRect rect;
+    };
+    std::vector<UncoveredRect> uncovered_;
     int xOffsetPx_ = 0;
     int gridXPx_ = 0;
     int gridWidthPx_ = 0;

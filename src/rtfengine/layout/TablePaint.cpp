@@ -42,10 +42,11 @@ void TableLayout::paint(PaintContext& ctx, int originXPx, int originYPx) const {
     const QColor background(RedOf(table_.Background), GreenOf(table_.Background),
                             BlueOf(table_.Background));
     const int firstRow = rowAtY(ctx.clip.top() - originYPx);
-    for (std::size_t r = static_cast<std::size_t>(firstRow); r < uncovered_.size(); ++r) {
-        if (rowHidden(originYPx + rowTopsPx_[r])) break;
-        for (const QRect& rect : uncovered_[r])
-            ctx.painter->fillRect(rect.translated(originXPx, originYPx), background);
+    auto area = std::lower_bound(uncovered_.begin(), uncovered_.end(), firstRow,
+                                 [](const UncoveredRect& a, int row) { return a.row < row; });
+    for (; area != uncovered_.end(); ++area) {
+        if (rowHidden(originYPx + rowTopsPx_[area->row])) break;
+        ctx.painter->fillRect(area->rect.translated(originXPx, originYPx), background);
     }
     for (std::size_t i = firstCellReaching(firstRow); i < cells_.size(); ++i) {
         const CellBox box = cellBox(i);
@@ -103,7 +104,7 @@ std::optional<TableLayout::CellBox> TableLayout::cellAtPoint(int xPx, int yPx) c
 
 std::optional<TableLayout::CellBox> TableLayout::cellHolding(int index) const {
     for (std::size_t i = 0; i < cells_.size(); ++i) {
-        if (contentHolds(cells_[i].cell->Content, index)) return cellBox(i);
+        if (contentHolds(cellOf(cells_[i]).Content, index)) return cellBox(i);
     }
     return std::nullopt;
 }
@@ -134,7 +135,7 @@ int TableLayout::charAt(int index) const {
 
 int TableLayout::findText(int fromIndex, const TextQuery& query) const {
     for (const CellRecord& record : cells_) {
-        const int hit = findInContent(record.cell->Content, fromIndex, query);
+        const int hit = findInContent(cellOf(record).Content, fromIndex, query);
         if (hit >= 0) return hit;
     }
     return -1;

@@ -9,12 +9,12 @@ void TSectionBase::CopyBaseTo(TSectionBase& other) const {
     other.HasPreFormattedSwitch = HasPreFormattedSwitch;
 }
 
-TSection::TSection(int32_t leftIndentTwips, TAlignment alignment, const std::string& linkTarget,
+TSection::TSection(int32_t leftIndentTwips, TAlignment alignment, const TSharedText& linkTarget,
                    const TMyFont& font)
     : TSection(TBlockKind::Section, leftIndentTwips, alignment, linkTarget, font) {}
 
 TSection::TSection(TBlockKind kind, int32_t leftIndentTwips, TAlignment alignment,
-                   const std::string& linkTarget, const TMyFont& font)
+                   const TSharedText& linkTarget, const TMyFont& font)
     : TSectionBase(kind), LeftIndentTwips(leftIndentTwips), Alignment(alignment) {
     Fonts.push_back(TFontObj{0, font, linkTarget});
 }
@@ -32,7 +32,7 @@ void TSection::CopySectionTo(TSection& other) const {
 
 std::unique_ptr<TSectionBase> TSection::Clone() const {
     auto copy =
-        std::make_unique<TSection>(LeftIndentTwips, Alignment, std::string(), ParagraphFont());
+        std::make_unique<TSection>(LeftIndentTwips, Alignment, TSharedText(), ParagraphFont());
     CopySectionTo(*copy);
     return copy;
 }
@@ -41,7 +41,7 @@ void TSection::AppendText(std::string_view text) {
     Text.append(text.data(), text.size());
 }
 
-void TSection::SetFontFromEnd(const TMyFont& font, const std::string& linkTarget) {
+void TSection::SetFontFromEnd(const TMyFont& font, const TSharedText& linkTarget) {
     const int32_t end = Length();
     if (Fonts.back().Start == end) {
         Fonts.back().Font = font;
@@ -52,16 +52,16 @@ void TSection::SetFontFromEnd(const TMyFont& font, const std::string& linkTarget
 }
 
 void TSection::ChangeFont(const TMyFont& font) {
-    const std::string link = Fonts.back().LinkTarget;
+    const TSharedText link = Fonts.back().LinkTarget;
     SetFontFromEnd(font, link);
 }
 
-void TSection::StartLink(const std::string& target, const TMyFont& font) {
+void TSection::StartLink(const TSharedText& target, const TMyFont& font) {
     SetFontFromEnd(font, target);
 }
 
 void TSection::EndLink(const TMyFont& font) {
-    SetFontFromEnd(font, std::string());
+    SetFontFromEnd(font, TSharedText());
 }
 
 TImageObj& TSection::AddImage(TImageObj image) {
@@ -103,7 +103,7 @@ size_t TSection::SplitRunAt(int32_t index) {
 }
 
 void TSection::ApplyRun(int32_t first, int32_t last, const TMyFont& font,
-                        const std::string& linkTarget) {
+                        const TSharedText& linkTarget) {
     first = std::clamp(first, 0, Length());
     last = std::clamp(last, first, Length());
     if (first == last) return;
@@ -116,12 +116,12 @@ void TSection::ApplyRun(int32_t first, int32_t last, const TMyFont& font,
 }
 
 TPreFormated::TPreFormated(int32_t leftIndentTwips, TAlignment alignment,
-                           const std::string& linkTarget, const TMyFont& font)
+                           const TSharedText& linkTarget, const TMyFont& font)
     : TSection(TBlockKind::PreFormated, leftIndentTwips, alignment, linkTarget, font) {}
 
 std::unique_ptr<TSectionBase> TPreFormated::Clone() const {
     auto copy =
-        std::make_unique<TPreFormated>(LeftIndentTwips, Alignment, std::string(), ParagraphFont());
+        std::make_unique<TPreFormated>(LeftIndentTwips, Alignment, TSharedText(), ParagraphFont());
     CopySectionTo(*copy);
     return copy;
 }

@@ -5,6 +5,7 @@
 
 #include "rtfengine/model/Font.h"
 #include "rtfengine/model/Image.h"
+#include "rtfengine/model/SmallVector.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,13 +21,6 @@ enum class TBlockKind : uint8_t { Section, PreFormated, HorzLine, Page, Table };
 
 enum class TAlignment : uint8_t { Left = 0, Center = 1, Right = 2, Justify = 3 };
 
-// Whatever the layout keeps for a block (lines, positions). The model only
-// owns it; it is never copied by Clone.
-class TLayoutData {
-public:
-    virtual ~TLayoutData() = default;
-};
-
 // The character that stands for an image in paragraph text.
 constexpr char kImageChar = '\x04';
 
@@ -41,7 +35,7 @@ public:
         return kind_ == TBlockKind::Section || kind_ == TBlockKind::PreFormated;
     }
 
-    // A deep copy (images share their picture bytes); layout data is not copied.
+    // A deep copy (images share their picture bytes).
     virtual std::unique_ptr<TSectionBase> Clone() const = 0;
 
     // Number of characters the block counts in document indexes: the text
@@ -50,7 +44,6 @@ public:
 
     // Members are ordered so that a block wastes no padding: a document may
     // hold millions of small blocks (one per table cell).
-    std::unique_ptr<TLayoutData> LayoutData;
     // Document index of the first character; assigned when the block joins a
     // document (TSectionList::Add) or by TSectionList::Renumber.
     int32_t FirstIndex = 0;
@@ -69,7 +62,7 @@ private:
 class TSection : public TSectionBase {
 public:
     // An empty paragraph with one run at 0 that has `font` and `linkTarget`.
-    TSection(int32_t leftIndentTwips, TAlignment alignment, const std::string& linkTarget,
+    TSection(int32_t leftIndentTwips, TAlignment alignment, const TSharedText& linkTarget,
              const TMyFont& font);
 
     std::unique_ptr<TSectionBase> Clone() const override;
@@ -80,13 +73,13 @@ public:
     // From the current end on, the text gets `font` (keeping the link target).
     void ChangeFont(const TMyFont& font);
     // From the current end on, the text is a link to `target` in `font`.
-    void StartLink(const std::string& target, const TMyFont& font);
+    void StartLink(const TSharedText& target, const TMyFont& font);
     // From the current end on, the text is no link.
     void EndLink(const TMyFont& font);
     // Appends an image at the end together with its placeholder character.
     TImageObj& AddImage(TImageObj image);
     // Gives [first, last) the font and link of `run` (split at both ends).
-    void ApplyRun(int32_t first, int32_t last, const TMyFont& font, const std::string& linkTarget);
+    void ApplyRun(int32_t first, int32_t last, const TMyFont& font, const TSharedText& linkTarget);
 
     // Index of the run holding character `index` (the last run starting at or before it).
     size_t RunIndexAt(int32_t index) const;
@@ -103,8 +96,8 @@ public:
     bool IsEmptyFiller() const { return Text.empty() || Text == "  "; }
 
     std::string Text; // code page 1251; kImageChar marks an image
-    std::vector<TFontObj> Fonts;
-    std::vector<TImageObj> Images; // ordered by TextIndex
+    TSmallVector<TFontObj> Fonts;
+    TImageList Images; // ordered by TextIndex
     int32_t FirstLineIndentTwips = 0;
     int32_t LeftIndentTwips = 0;
     int32_t RightIndentTwips = 0;
@@ -112,18 +105,18 @@ public:
 
 protected:
     TSection(TBlockKind kind, int32_t leftIndentTwips, TAlignment alignment,
-             const std::string& linkTarget, const TMyFont& font);
+             const TSharedText& linkTarget, const TMyFont& font);
     void CopySectionTo(TSection& other) const;
 
 private:
-    void SetFontFromEnd(const TMyFont& font, const std::string& linkTarget);
+    void SetFontFromEnd(const TMyFont& font, const TSharedText& linkTarget);
     size_t SplitRunAt(int32_t index);
 };
 
 // A paragraph that is never wrapped.
 class TPreFormated : public TSection {
 public:
-    TPreFormated(int32_t leftIndentTwips, TAlignment alignment, const std::string& linkTarget,
+    TPreFormated(int32_t leftIndentTwips, TAlignment alignment, const TSharedText& linkTarget,
                  const TMyFont& font);
     std::unique_ptr<TSectionBase> Clone() const override;
 };
@@ -141,6 +134,10 @@ public:
     TPage() : TSectionBase(TBlockKind::Page) {}
     std::unique_ptr<TSectionBase> Clone() const override;
 };
+
+// The owned blocks of a TCell, in order (see TSmallVector for why the first
+// is inline).
+using TBlockList = TSmallVector<std::unique_ptr<TSectionBase>>;
 
 // An ordered list of blocks that owns them: a table cell's content and the
 // base of the document.
@@ -165,7 +162,7 @@ public:
     // Copies the blocks (deep) and the background into `other`.
     void CloneInto(TCell& other) const;
 
-    std::vector<std::unique_ptr<TSectionBase>> Blocks;
+    TBlockList Blocks;
     // Background of the cell content (\clcbpat); unused on the document.
     bool HasBackground = false;
     TColor Background = clBlack;

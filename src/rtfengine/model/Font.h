@@ -2,8 +2,9 @@
 // measures text; metrics belong to the layout.
 #pragma once
 
+#include "rtfengine/model/SharedText.h"
+
 #include <cstdint>
-#include <string>
 
 namespace kvelo {
 
@@ -37,7 +38,7 @@ enum TFontStyle : uint8_t {
 // in the RTF (\fs); the layout scales it by the viewer's default size.
 struct TMyFont {
     // Members are ordered so that a font, kept by every font run, wastes no padding.
-    std::string Name; // face name from the font table (code page 1251); may be empty
+    TSharedText Name; // face name from the font table (code page 1251); may be empty
     int32_t SizeHalfPoints = 24;
     TColor Color = clBlack;
     int32_t FontTableIndex = -1; // position in the document's font table, -1 when none
@@ -63,7 +64,7 @@ struct TMyFont {
 struct TFontObj {
     int32_t Start = 0; // character index inside the paragraph
     TMyFont Font;
-    std::string LinkTarget; // the run is a link when not empty
+    TSharedText LinkTarget; // the run is a link when not empty
 
     bool IsLink() const { return !LinkTarget.empty(); }
     bool operator==(const TFontObj& o) const {

@@ -2,8 +2,10 @@
 // and the sizes the reader computed. Decoding and drawing are the layout's.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,5 +59,45 @@ struct TImageObj {
 
     size_t ByteCount() const { return Bytes ? Bytes->size() : 0; }
 };
+
+// The images of a paragraph, ordered by TextIndex. Few paragraphs have any,
+// so an empty list is one null pointer; copies are deep (the picture bytes
+// stay shared).
+class TImageList {
+public:
+    TImageList() = default;
+    TImageList(const TImageList& other) { *this = other; }
+    TImageList(TImageList&&) noexcept = default;
+    TImageList& operator=(const TImageList& other) {
+        images_ =
+            other.empty() ? nullptr : std::make_unique<std::vector<TImageObj>>(*other.images_);
+        return *this;
+    }
+    TImageList& operator=(TImageList&&) noexcept = default;
+
+    std::size_t size() const { return images_ ? images_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const TImageObj* begin() const { return images_ ? images_->data() : nullptr; }
+    const TImageObj* end() const { return begin() + size(); }
+    TImageObj* begin() { return images_ ? images_->data() : nullptr; }
+    TImageObj* end() { return begin() + size(); }
+    const TImageObj& operator[](std::size_t i) const { return (*images_)[i]; }
+    TImageObj& operator[](std::size_t i) { return (*images_)[i]; }
+    const TImageObj& at(std::size_t i) const;
+    TImageObj& back() { return images_->back(); }
+
+    void push_back(TImageObj image) {
+        if (!images_) images_ = std::make_unique<std::vector<TImageObj>>();
+        images_->push_back(std::move(image));
+    }
+
+private:
+    std::unique_ptr<std::vector<TImageObj>> images_; // null while empty
+};
+
+inline const TImageObj& TImageList::at(std::size_t i) const {
+    if (i >= size()) throw std::out_of_range("TImageList::at");
+    return (*images_)[i];
+}
 
 } // namespace kvelo

@@ -6,4 +6,6 @@
 #include "rtfengine/model/Font.h"
 #include "rtfengine/model/Image.h"
 #include "rtfengine/model/PlainText.h"
+#include "rtfengine/model/SharedText.h"
+#include "rtfengine/model/SmallVector.h"
 #include "rtfengine/model/Table.h"

@@ -24,7 +24,7 @@ struct TCharProps {
     TColor BackColor = clBlack;
     int32_t SizeHalfPoints = 24;
     int32_t FontIndex = -1;
-    std::string FontName;
+    TSharedText FontName;
     int32_t Charset = 204;
 };
 

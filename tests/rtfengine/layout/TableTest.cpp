@@ -177,6 +177,14 @@ TEST(Tables, AShortRowLeavesTheRestInTheTableBackground) {
     const int secondRowY = t.rowHeightsPx()[0] + t.rowHeightsPx()[1] / 2;
     EXPECT_EQ(image.pixel(rightColumnX, secondRowY), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(rightColumnX, 2), qRgb(255, 255, 255));
+
+    // A view scrolled into the second row paints that row's background too.
+    QImage scrolled(200, 100, QImage::Format_RGB32);
+    scrolled.fill(Qt::white);
+    QPainter painter(&scrolled);
+    d.layout.paint(painter, QRect(0, secondRowY, 200, 100 - secondRowY), {0, 0});
+    painter.end();
+    EXPECT_EQ(scrolled.pixel(rightColumnX, secondRowY), qRgb(255, 0, 0));
 }
 
 TEST(Tables, BordersAreDrawnOnlyOnTheSidesNamed) {

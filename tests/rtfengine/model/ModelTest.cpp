@@ -57,6 +57,28 @@ TEST(SectionRuns, ApplyRunSplitsAtBothEndsAndRemovesInnerRuns) {
     EXPECT_EQ(p.Fonts[2].Font.SizeHalfPoints, 36);
 }
 
+// Runs split from one another share their names and link targets: changing
+// one run's text must leave the others as they were.
+TEST(SharedText, CopiesShareTheTextAndAssignmentsChangeOnlyTheirOwnCopy) {
+    TFontObj first{0, FontOfSize(24), "doc.rtf"};
+    first.Font.Name = "Arial";
+    TFontObj second = first;
+    TFontObj third = std::move(second);
+    third.LinkTarget = "other.rtf";
+    third.Font.Name = TSharedText();
+    second = first;
+    EXPECT_EQ(first.LinkTarget, "doc.rtf");
+    EXPECT_EQ(first.Font.Name, std::string("Arial"));
+    EXPECT_EQ(second.LinkTarget.str(), "doc.rtf");
+    EXPECT_EQ(third.LinkTarget, "other.rtf");
+    EXPECT_TRUE(third.Font.Name.empty());
+    EXPECT_EQ(third.Font.Name, "");
+    EXPECT_NE(first.Font, third.Font);
+    EXPECT_EQ(first.Font, second.Font);
+    EXPECT_EQ(TSharedText("a"), TSharedText(std::string("a"))); // equal text, two copies
+    EXPECT_TRUE(TSharedText("").empty());
+}
+
 TEST(SectionText, KeepsLongTextAndImagesAtTheirPlaceholders) {
     TSection p(0, TAlignment::Left, "", FontOfSize(24));
     p.AppendText(std::string(50000, 'x'));
@@ -83,6 +105,83 @@ std::unique_ptr<TRtfTable> TableOf(const std::vector<std::vector<std::string>>& 
         table->Rows.push_back(std::move(row));
     }
     return table;
+}
+
+std::string TextsOf(const TBlockList& blocks) {
+    std::string texts;
+    for (const auto& block : blocks)
+        texts += static_cast<const TSection&>(*block).Text;
+    return texts;
+}
+
+// A cell keeps its first block inline and moves to an array from the second
+// on: every step across that border must keep the blocks and their order.
+TEST(BlockList, KeepsOrderAcrossTheInlineBlockAndTheArray) {
+    for (const std::string texts : {"", "a", "ab", "abcde"}) {
+        SCOPED_TRACE(texts);
+        TCell cell;
+        for (char c : texts)
+            cell.Add(Paragraph(std::string(1, c)));
+        ASSERT_EQ(cell.Count(), texts.size());
+        EXPECT_EQ(TextsOf(cell.Blocks), texts);
+        std::string reversed;
+        for (auto it = cell.Blocks.rbegin(); it != cell.Blocks.rend(); ++it)
+            reversed += static_cast<const TSection&>(**it).Text;
+        EXPECT_EQ(reversed, std::string(texts.rbegin(), texts.rend()));
+
+        TBlockList moved(std::move(cell.Blocks));
+        EXPECT_TRUE(cell.Empty());
+        EXPECT_EQ(TextsOf(moved), texts);
+        cell.Blocks = std::move(moved);
+        EXPECT_EQ(TextsOf(cell.Blocks), texts);
+        cell.Add(Paragraph("z")); // the list still grows after the moves
+        EXPECT_EQ(TextsOf(cell.Blocks), texts + "z");
+
+        for (int step = 0; step < 3 && !cell.Empty(); ++step) { // first, middle, last
+            const size_t i = step == 0 ? 0 : step == 1 ? cell.Count() / 2 : cell.Count() - 1;
+            std::string expected = TextsOf(cell.Blocks);
+            expected.erase(i, 1);
+            cell.Delete(i);
+            EXPECT_EQ(TextsOf(cell.Blocks), expected);
+        }
+        cell.Clear();
+        EXPECT_TRUE(cell.Empty());
+        cell.Add(Paragraph("y"));
+        EXPECT_EQ(TextsOf(cell.Blocks), "y");
+    }
+}
+
+std::vector<int32_t> RunStarts(const TSection& p) {
+    std::vector<int32_t> starts;
+    for (const TFontObj& run : p.Fonts)
+        starts.push_back(run.Start);
+    return starts;
+}
+
+// The first run of a paragraph is inline too: clones and splits of one, two
+// and three runs keep every run.
+TEST(SectionRuns, ClonesAndSplitsKeepRunsWhetherInlineOrNot) {
+    for (int runs = 1; runs <= 3; ++runs) {
+        SCOPED_TRACE(runs);
+        TSection p(0, TAlignment::Left, "", FontOfSize(20));
+        std::vector<int32_t> starts;
+        for (int r = 0; r < runs; ++r) {
+            starts.push_back(4 * r);
+            if (r > 0) p.ChangeFont(FontOfSize(20 + 2 * r));
+            p.AppendText("abcd");
+        }
+        auto copy = p.Clone();
+        const auto& clone = static_cast<const TSection&>(*copy);
+        EXPECT_EQ(RunStarts(clone), starts);
+        EXPECT_EQ(clone.Fonts.back().Font.SizeHalfPoints, 20 + 2 * (runs - 1));
+
+        p.ApplyRun(1, 2, FontOfSize(50), "x"); // splits the first run in three
+        starts.insert(starts.begin() + 1, {1, 2});
+        EXPECT_EQ(RunStarts(p), starts);
+        EXPECT_EQ(p.Fonts[1].LinkTarget, "x");
+        EXPECT_EQ(p.Fonts[2].Font.SizeHalfPoints, 20);
+        EXPECT_EQ(RunStarts(clone).size(), size_t(runs)); // the clone kept its own runs
+    }
 }
 
 TEST(Document, AddNumbersCharactersThroughTablesAndAnnouncesBlocks) {
