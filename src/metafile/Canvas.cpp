@@ -11,9 +11,10 @@ namespace kvelo::metafile {
 namespace {
 
 constexpr std::size_t kMaxSavedStates = 1024;
-// Clip paths are combined with boolean operations; beyond this many elements
-// further combinations are dropped so hostile clip sequences stay cheap.
-constexpr int kMaxClipElements = 4000;
+// Clip regions beyond these sizes are not combined further (or are replaced
+// by their bounds), so hostile clip sequences stay cheap.
+constexpr int kMaxClipRects = 4000;
+constexpr int kMaxClipPolygons = 2000;
 // Shapes whose painter-space extent passes this are not drawn: no document
 // draws them, and rasterising or dashing them costs unbounded time.
 constexpr double kMaxExtentPx = 1e7;
@@ -24,6 +25,11 @@ constexpr std::uint32_t kSrcAnd = 0x8800C6, kSrcPaint = 0xEE0086, kSrcInvert = 0
                         kNotSrcCopy = 0x330008, kMergePaint = 0xBB0226, kPatCopy = 0xF00021,
                         kPatInvert = 0x5A0049, kDstInvert = 0x550009, kBlackness = 0x000042,
                         kWhiteness = 0xFF0062, kMaskPattern = 0xB8074A, kDestination = 0xAA0029;
+
+// False for NaN extents too (a degenerate transform).
+bool withinExtent(const QRectF& extent, double maxPx) {
+    return extent.width() <= maxPx && extent.height() <= maxPx;
+}
 
 double linearScale(const QTransform& t) {
     return std::sqrt(std::abs(t.determinant()));
@@ -224,7 +230,7 @@ void Canvas::drawShape(const QPainterPath& shape, bool fill, bool stroke) {
     }
     const QTransform toPainter = logicalToPainter();
     const QRectF extent = toPainter.mapRect(shape.controlPointRect());
-    if (extent.width() > kMaxExtentPx || extent.height() > kMaxExtentPx) return;
+    if (!withinExtent(extent, kMaxExtentPx)) return;
     painter_.setTransform(toPainter);
     QPainterPath s = shape;
     s.setFillRule(dc_.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
@@ -234,7 +240,7 @@ void Canvas::drawShape(const QPainterPath& shape, bool fill, bool stroke) {
     }
     if (stroke) {
         QPen pen = currentPen();
-        if (extent.width() > kMaxDashedExtentPx || extent.height() > kMaxDashedExtentPx)
+        if (!withinExtent(extent, kMaxDashedExtentPx))
             pen.setStyle(pen.style() == Qt::NoPen ? Qt::NoPen : Qt::SolidLine);
         painter_.strokePath(s, pen);
     }
@@ -328,17 +334,26 @@ void Canvas::applyClip() {
     painter_.restore();
     painter_.save();
     if (!dc_.hasClip) return;
-    painter_.setTransform(base_);
-    painter_.setClipPath(dc_.clip, Qt::IntersectClip);
+    painter_.setTransform(QTransform());
+    painter_.setClipRegion(dc_.clip, Qt::IntersectClip);
 }
 
-void Canvas::combineClip(const QPainterPath& region, int mode) {
-    if (dc_.hasClip && dc_.clip.elementCount() > kMaxClipElements && mode != RgnCopy) return;
-    QPainterPath current = dc_.clip;
-    if (!dc_.hasClip) {
-        current = QPainterPath();
-        current.addRect(target_);
+QRegion Canvas::deviceRegion(const QPainterPath& targetRegion) const {
+    QRegion region;
+    const bool winding = targetRegion.fillRule() == Qt::WindingFill;
+    const QList<QPolygonF> polygons = targetRegion.toSubpathPolygons(base_);
+    if (polygons.size() > kMaxClipPolygons)
+        return QRegion(base_.mapRect(targetRegion.boundingRect()).toAlignedRect());
+    for (const QPolygonF& polygon : polygons) {
+        const QRegion part(polygon.toPolygon(), winding ? Qt::WindingFill : Qt::OddEvenFill);
+        region = winding ? region.united(part) : region.xored(part);
     }
+    return region;
+}
+
+void Canvas::combineClip(const QPainterPath& targetRegion, int mode) {
+    const QRegion region = deviceRegion(targetRegion);
+    QRegion current = dc_.hasClip ? dc_.clip : QRegion(base_.mapRect(target_).toAlignedRect());
     switch (mode) {
     case RgnAnd:
         current = current.intersected(region);
@@ -347,7 +362,7 @@ void Canvas::combineClip(const QPainterPath& region, int mode) {
         current = current.united(region);
         break;
     case RgnXor:
-        current = current.united(region).subtracted(current.intersected(region));
+        current = current.xored(region);
         break;
     case RgnDiff:
         current = current.subtracted(region);
@@ -356,6 +371,7 @@ void Canvas::combineClip(const QPainterPath& region, int mode) {
         current = region;
         break;
     }
+    if (current.rectCount() > kMaxClipRects) return; // keep the last bounded clip
     dc_.clip = current;
     dc_.hasClip = true;
     applyClip();
@@ -385,14 +401,14 @@ void Canvas::selectClipRegion(const QPainterPath& region, bool deviceUnits, int 
 
 void Canvas::offsetClip(const QPointF& logical) {
     if (!dc_.hasClip) return;
-    const QPointF delta = linearPart(toTarget_).map(logical);
-    dc_.clip.translate(delta);
+    const QPointF delta = linearPart(logicalToPainter()).map(logical);
+    dc_.clip.translate(delta.toPoint());
     applyClip();
 }
 
 void Canvas::resetClip() {
     dc_.hasClip = false;
-    dc_.clip = QPainterPath();
+    dc_.clip = QRegion();
     applyClip();
 }
 
@@ -441,7 +457,7 @@ void Canvas::drawText(QPointF reference, const QString& text, const std::vector<
     const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
     const double heightPx =
         dc_.font.height == 0 ? 16 * linearScale(base_) : std::abs(dc_.font.height) * sy;
-    if (heightPx > kMaxTextHeightPx || heightPx < 0.5) return;
+    if (!(heightPx <= kMaxTextHeightPx && heightPx >= 0.5)) return; // NaN fails too
     const QFont font = fontForDevice(heightPx, dc_.font.width * sx);
     const QFontMetricsF fm(font);
 
@@ -488,7 +504,7 @@ void Canvas::drawBitmap(const QRectF& dest, const QImage& image, const QRectF& s
     if (image.isNull() || rop == kDestination) return;
     const QTransform t = logicalToPainter();
     const QRectF extent = t.mapRect(dest);
-    if (extent.width() > kMaxExtentPx || extent.height() > kMaxExtentPx) return;
+    if (!withinExtent(extent, kMaxExtentPx)) return;
     QImage picture = image.mirrored(dest.width() < 0, dest.height() < 0);
     QRectF src = source.isEmpty() ? QRectF(picture.rect()) : source;
     if (dest.width() < 0) src.moveLeft(picture.width() - src.right());
@@ -537,6 +553,9 @@ void Canvas::drawBitmap(const QRectF& dest, const QImage& image, const QRectF& s
     painter_.save();
     painter_.setTransform(t);
     painter_.setCompositionMode(mode);
+    // GDI stretches pixels without blending; smoothing helps only when shrinking.
+    painter_.setRenderHint(QPainter::SmoothPixmapTransform,
+                           extent.width() < src.width() || extent.height() < src.height());
     painter_.drawImage(dest.normalized(), picture, src);
     painter_.restore();
 }
@@ -544,7 +563,7 @@ void Canvas::drawBitmap(const QRectF& dest, const QImage& image, const QRectF& s
 void Canvas::patternBlt(const QRectF& dest, std::uint32_t rop) {
     const QTransform t = logicalToPainter();
     const QRectF extent = t.mapRect(dest);
-    if (extent.width() > kMaxExtentPx || extent.height() > kMaxExtentPx) return;
+    if (!withinExtent(extent, kMaxExtentPx)) return;
     const bool blends =
         painter_.paintEngine() && painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes);
     painter_.save();

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QRegion>
 #include <QString>
 #include <QTransform>
 
@@ -64,7 +65,7 @@ struct DcState {
     bool clockwiseArcs = false;
     QPointF current;
     bool hasClip = false;
-    QPainterPath clip; // target coordinates
+    QRegion clip; // painter device pixels: rectangle sets stay cheap to combine
 };
 
 class Canvas {
@@ -130,6 +131,7 @@ private:
     QPen currentPen() const;
     void applyClip();
     void combineClip(const QPainterPath& targetRegion, int mode);
+    QRegion deviceRegion(const QPainterPath& targetRegion) const;
     QFont fontForDevice(double heightDevice, double widthDevice) const;
 
     QPainter& painter_;
