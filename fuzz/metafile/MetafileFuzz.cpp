@@ -48,6 +48,9 @@ void play(const Bytes& bytes) {
 
 } // namespace
 
+// Qt's font database keeps fontconfig patterns for the life of the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static QGuiApplication app(*argc, *argv); // fonts need an application
