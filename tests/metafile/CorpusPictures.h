@@ -17,7 +17,20 @@ namespace kvelo::metafile::testing {
 struct CorpusPicture {
     std::string name; // file name and picture number
     TPictureBytes bytes;
+    // Display size in the document at 96 dpi: the reader's, else the picture
+    // extents (0.01 mm); 0 when the document gives none.
+    int widthPx = 0;
+    int heightPx = 0;
 };
+
+inline CorpusPicture pictureOf(const TImageObj& image, const std::string& name) {
+    CorpusPicture picture{name, image.Bytes, image.DisplayWidthPx, image.DisplayHeightPx};
+    if (picture.widthPx <= 0 || picture.heightPx <= 0) {
+        picture.widthPx = static_cast<int>(image.PicW * 96LL / 2540);
+        picture.heightPx = static_cast<int>(image.PicH * 96LL / 2540);
+    }
+    return picture;
+}
 
 inline void collectPictures(const TCell& cell, const std::string& file,
                             std::vector<CorpusPicture>& out) {
@@ -28,7 +41,7 @@ inline void collectPictures(const TCell& cell, const std::string& file,
         } else if (const auto* section = dynamic_cast<const TSection*>(block.get())) {
             for (const TImageObj& image : section->Images)
                 if (image.Kind == TPictureKind::Emf || image.Kind == TPictureKind::Wmf)
-                    out.push_back({file + " #" + std::to_string(out.size()), image.Bytes});
+                    out.push_back(pictureOf(image, file + " #" + std::to_string(out.size())));
         }
     }
 }
