@@ -97,6 +97,14 @@ Bytes dibRle8(std::uint32_t colour0, std::uint32_t colour1) {
     return b;
 }
 
+// A black cross-hatched square over the whole picture, gaps transparent.
+Bytes hatchedEmf() {
+    EmfBuilder e(1000, 1000);
+    e.record(39, {1, 2, rgb(0, 0, 0), 4}).record(37, {1}).record(37, {0x80000008});
+    e.record(18, {1});
+    return e.record(43, {0, 0, 100, 100}).finish();
+}
+
 struct PixelCase {
     std::string name;
     Bytes metafile;
@@ -231,13 +239,6 @@ std::vector<PixelCase> pixelCases() {
         e.record(43, {0, 0, 100, 100});
         cases.push_back({"emf_clip_region", e.finish(), {{{25, 50}, kRed}, {{75, 50}, kWhite}}});
     }
-    {
-        EmfBuilder e(1000, 1000);
-        e.record(39, {1, 2, rgb(0, 0, 0), 4}).record(37, {1}).record(37, {0x80000008});
-        e.record(18, {1}); // transparent: the hatch gaps keep the background
-        e.record(43, {0, 0, 100, 100});
-        cases.push_back({"emf_hatched_brush_leaves_gaps", e.finish(), {}});
-    }
     return cases;
 }
 
@@ -251,8 +252,7 @@ TEST(MetafilePlayback, DrawsExpectedPixels) {
 }
 
 TEST(MetafilePlayback, HatchedBrushIsNeitherSolidNorEmpty) {
-    const PixelCase hatched = pixelCases().back();
-    const QImage image = render(hatched.metafile);
+    const QImage image = render(hatchedEmf());
     int black = 0, white = 0;
     for (int y = 10; y < 90; ++y)
         for (int x = 10; x < 90; ++x)
