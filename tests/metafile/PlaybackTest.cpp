@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace kvelo::metafile {
 namespace {
@@ -182,6 +183,15 @@ std::vector<PixelCase> pixelCases() {
         window100(w).raw(0x061D, concat(rop(0x000042), words({50, 100, 0, 0})));
         cases.push_back(
             {"wmf_patblt_blackness", w.finish(), {{{50, 25}, kBlack}, {{50, 75}, kWhite}}});
+    }
+    for (const auto& [name, code, topLeft] : {std::tuple{"wmf_srcand_masks", 0x8800C6u, kBlack},
+                                              {"wmf_srcpaint_merges", 0xEE0086u, 0xFFFF00FF}}) {
+        WmfBuilder w; // a blue square, then the quadrants combined with it
+        rectangle(solidBrushNoPen(window100(w), rgb(0, 0, 255)), 0, 0, 100, 100);
+        w.raw(0x0B41, concat(concat(rop(code), words({2, 2, 0, 0, 100, 100, 0, 0})), kQuadrants));
+        cases.push_back({name,
+                         w.finish(),
+                         {{{25, 25}, topLeft}, {{75, 75}, code == 0x8800C6u ? kBlue : kWhite}}});
     }
     {
         EmfBuilder e(1000, 1000); // 10 mm = 100 reference pixels
