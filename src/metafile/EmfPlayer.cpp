@@ -5,6 +5,7 @@
 #include "metafile/Dib.h"
 #include "metafile/Players.h"
 
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <unordered_map>
@@ -74,6 +75,7 @@ private:
     void polyPoly(std::uint32_t type, ByteView r);
     void text(ByteView r, bool wide);
     void bitmaps(std::uint32_t type, ByteView r);
+    void gradientFill(ByteView r);
     void selectObject(std::uint32_t index);
     void store(std::uint32_t index, GdiObject object);
     QImage dib(ByteView r, std::size_t fieldsAt, bool keepAlpha = false) const;
@@ -269,6 +271,9 @@ bool EmfPlayer::shapes(std::uint32_t type, ByteView r) {
     case 91:
         polyPoly(type, r);
         return true;
+    case 118:
+        gradientFill(r);
+        return true;
     case 83:
         text(r, false);
         return true;
@@ -396,6 +401,45 @@ void EmfPlayer::text(ByteView r, bool wide) {
             dx.push_back(r.i32(dxAt + step * i));
     const QRectF rect = rectL(r, 56);
     canvas_.drawText(pointL(r, 36), text, dx, options, &rect);
+}
+
+// GRADIENTFILL: bounds, vertex count, item count, mode (0 horizontal
+// rectangles, 1 vertical rectangles, 2 triangles), the vertices {x, y, 16-bit
+// red, green, blue, alpha}, then the items as vertex indexes. Triangles are
+// filled with the mean of their corners' colours.
+void EmfPlayer::gradientFill(ByteView r) {
+    const std::size_t vertices = r.u32(24), items = r.u32(28);
+    const std::uint32_t mode = r.u32(32);
+    const std::size_t itemBytes = mode == 2 ? 12 : 8;
+    if (vertices > r.size() / 16 || items > r.size() / itemBytes) return;
+    const std::size_t itemsAt = 36 + vertices * 16;
+    if (!r.has(itemsAt, items * itemBytes)) return;
+    auto point = [&](std::size_t v) { return pointL(r, 36 + v * 16); };
+    auto colour = [&](std::size_t v) {
+        const std::size_t at = 36 + v * 16 + 8;
+        return QColor(r.u16(at) >> 8, r.u16(at + 2) >> 8, r.u16(at + 4) >> 8);
+    };
+    for (std::size_t i = 0; i < items; ++i) {
+        const std::size_t at = itemsAt + i * itemBytes;
+        const std::uint32_t a = r.u32(at), b = r.u32(at + 4), c = mode == 2 ? r.u32(at + 8) : 0;
+        if (a >= vertices || b >= vertices || c >= vertices) continue;
+        QPainterPath shape;
+        if (mode == 2) {
+            shape.addPolygon(QPolygonF({point(a), point(b), point(c)}));
+            const QColor ca = colour(a), cb = colour(b), cc = colour(c);
+            canvas_.fillRegion(shape, QColor((ca.red() + cb.red() + cc.red()) / 3,
+                                             (ca.green() + cb.green() + cc.green()) / 3,
+                                             (ca.blue() + cb.blue() + cc.blue()) / 3));
+            continue;
+        }
+        const QRectF box = QRectF(point(a), point(b)).normalized();
+        shape.addRect(box);
+        QLinearGradient gradient(box.topLeft(), mode == 0 ? box.topRight() : box.bottomLeft());
+        const bool reversed = mode == 0 ? point(a).x() > point(b).x() : point(a).y() > point(b).y();
+        gradient.setColorAt(0, colour(reversed ? b : a));
+        gradient.setColorAt(1, colour(reversed ? a : b));
+        canvas_.fillRegion(shape, gradient);
+    }
 }
 
 void EmfPlayer::store(std::uint32_t index, GdiObject object) {

@@ -271,6 +271,22 @@ TEST(MetafilePlayback, HatchedBrushIsNeitherSolidNorEmpty) {
     EXPECT_GT(white, 2000);
 }
 
+TEST(MetafilePlayback, GradientRunsFromColourToColour) {
+    EmfBuilder e(1000, 1000);                   // red at the left edge to blue at the right
+    e.record(118, {0, 0, 100, 100, 2, 1, 0,     // bounds, vertices, items, horizontal
+                   0, 0, 0xFF00, 0,             // x, y, red | green << 16, blue | alpha << 16
+                   100, 100, 0, 0xFF00, 0, 1}); // the second vertex, the rectangle
+    const QImage image = render(e.finish());
+    const QColor left = image.pixelColor(1, 50), middle = image.pixelColor(50, 50),
+                 right = image.pixelColor(98, 50);
+    EXPECT_GT(left.red(), 240);
+    EXPECT_LT(left.blue(), 15);
+    EXPECT_NEAR(middle.red(), 128, 8);
+    EXPECT_NEAR(middle.blue(), 128, 8);
+    EXPECT_GT(right.blue(), 240);
+    EXPECT_LT(right.red(), 15);
+}
+
 TEST(MetafilePlayback, TextInCodePage1251Draws) {
     WmfBuilder w;
     window100(w);
