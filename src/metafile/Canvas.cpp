@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace kvelo::metafile {
 namespace {
@@ -100,6 +101,25 @@ QImage withTransparent(const QImage& image, QRgb colour) {
             if ((line[x] & 0xFFFFFF) == (colour & 0xFFFFFF)) line[x] = 0;
     }
     return result;
+}
+
+// Device advances of the characters: the record's dx (logical units) where
+// given, else the font's own.
+std::vector<double> textAdvances(const QString& text, const std::vector<double>& dx, double sx,
+                                 const QFontMetricsF& fm) {
+    std::vector<double> advances;
+    for (int i = 0; i < text.size(); ++i)
+        advances.push_back(static_cast<std::size_t>(i) < dx.size() ? dx[i] * sx
+                                                                   : fm.horizontalAdvance(text[i]));
+    return advances;
+}
+
+void drawSpaced(QPainter& painter, const QString& text, const std::vector<double>& advances,
+                QPointF at) {
+    for (int i = 0; i < text.size(); ++i) {
+        painter.drawText(at, QString(text[i]));
+        at.rx() += advances[static_cast<std::size_t>(i)];
+    }
 }
 
 } // namespace
@@ -461,13 +481,8 @@ void Canvas::drawText(QPointF reference, const QString& text, const std::vector<
     const QFont font = fontForDevice(heightPx, dc_.font.width * sx);
     const QFontMetricsF fm(font);
 
-    std::vector<double> advances(static_cast<std::size_t>(text.size()));
-    double total = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        advances[i] =
-            static_cast<std::size_t>(i) < dx.size() ? dx[i] * sx : fm.horizontalAdvance(text[i]);
-        total += advances[i];
-    }
+    const std::vector<double> advances = textAdvances(text, dx, sx, fm);
+    const double total = std::accumulate(advances.begin(), advances.end(), 0.0);
     const std::uint32_t h = dc_.textAlign & 6, v = dc_.textAlign & 24;
     const double x0 = h == 6 ? -total / 2 : h == 2 ? -total : 0;
     const double baseline = v == 24 ? 0 : v == 8 ? -fm.descent() : fm.ascent();
@@ -485,30 +500,19 @@ void Canvas::drawText(QPointF reference, const QString& text, const std::vector<
                           dc_.bkColor);
     painter_.setFont(font);
     painter_.setPen(dc_.textColor);
-    if (dx.empty()) {
+    if (dx.empty())
         painter_.drawText(QPointF(x0, baseline), text);
-    } else {
-        double x = x0;
-        for (int i = 0; i < text.size(); ++i) {
-            painter_.drawText(QPointF(x, baseline), QString(text[i]));
-            x += advances[i];
-        }
-    }
+    else
+        drawSpaced(painter_, text, advances, QPointF(x0, baseline));
     painter_.restore();
     if (updateCp && t.isInvertible())
         dc_.current = t.inverted().map(local.map(QPointF(x0 + total, 0)));
 }
 
-void Canvas::drawBitmap(const QRectF& dest, const QImage& image, const QRectF& source,
-                        std::uint32_t rop) {
-    if (image.isNull() || rop == kDestination) return;
-    const QTransform t = logicalToPainter();
-    const QRectF extent = t.mapRect(dest);
-    if (!withinExtent(extent, kMaxExtentPx)) return;
-    QImage picture = image.mirrored(dest.width() < 0, dest.height() < 0);
-    QRectF src = source.isEmpty() ? QRectF(picture.rect()) : source;
-    if (dest.width() < 0) src.moveLeft(picture.width() - src.right());
-    if (dest.height() < 0) src.moveTop(picture.height() - src.bottom());
+// Turns a raster operation into a composition mode, changing the picture
+// where the operation needs it; painters without blend modes (PDF, printers)
+// get transparency where the operation would keep the destination.
+QPainter::CompositionMode Canvas::prepareForRop(QImage& picture, std::uint32_t rop) const {
     const bool blends =
         painter_.paintEngine() && painter_.paintEngine()->hasFeature(QPaintEngine::BlendModes);
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
@@ -550,6 +554,20 @@ void Canvas::drawBitmap(const QRectF& dest, const QImage& image, const QRectF& s
     default:
         break;
     }
+    return mode;
+}
+
+void Canvas::drawBitmap(const QRectF& dest, const QImage& image, const QRectF& source,
+                        std::uint32_t rop) {
+    if (image.isNull() || rop == kDestination) return;
+    const QTransform t = logicalToPainter();
+    const QRectF extent = t.mapRect(dest);
+    if (!withinExtent(extent, kMaxExtentPx)) return;
+    QImage picture = image.mirrored(dest.width() < 0, dest.height() < 0);
+    QRectF src = source.isEmpty() ? QRectF(picture.rect()) : source;
+    if (dest.width() < 0) src.moveLeft(picture.width() - src.right());
+    if (dest.height() < 0) src.moveTop(picture.height() - src.bottom());
+    const QPainter::CompositionMode mode = prepareForRop(picture, rop);
     painter_.save();
     painter_.setTransform(t);
     painter_.setCompositionMode(mode);

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRegion>
@@ -13,8 +14,6 @@
 
 #include <cstdint>
 #include <vector>
-
-class QPainter;
 
 namespace kvelo::metafile {
 
@@ -132,6 +131,7 @@ private:
     void applyClip();
     void combineClip(const QPainterPath& targetRegion, int mode);
     QRegion deviceRegion(const QPainterPath& targetRegion) const;
+    QPainter::CompositionMode prepareForRop(QImage& picture, std::uint32_t rop) const;
     QFont fontForDevice(double heightDevice, double widthDevice) const;
 
     QPainter& painter_;
