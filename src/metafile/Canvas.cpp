@@ -19,6 +19,11 @@ constexpr int kMaxClipPolygons = 2000;
 // Shapes whose painter-space extent passes this are not drawn: no document
 // draws them, and rasterising or dashing them costs unbounded time.
 constexpr double kMaxExtentPx = 1e7;
+// Qt clips paths beyond its rasteriser's coordinate range with boolean path
+// operations, which take seconds on complex paths: past this extent only
+// simple shapes (rectangles, ellipses, short lines) are drawn.
+constexpr double kMaxComplexExtentPx = 3e4;
+constexpr int kMaxComplexElements = 64;
 constexpr double kMaxDashedExtentPx = 1e5;
 constexpr double kMaxTextHeightPx = 4000;
 
@@ -251,6 +256,8 @@ void Canvas::drawShape(const QPainterPath& shape, bool fill, bool stroke) {
     const QTransform toPainter = logicalToPainter();
     const QRectF extent = toPainter.mapRect(shape.controlPointRect());
     if (!withinExtent(extent, kMaxExtentPx)) return;
+    if (!withinExtent(extent, kMaxComplexExtentPx) && shape.elementCount() > kMaxComplexElements)
+        return;
     painter_.setTransform(toPainter);
     QPainterPath s = shape;
     s.setFillRule(dc_.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);

@@ -88,6 +88,21 @@ std::vector<std::pair<std::string, Bytes>> hostileCases() {
         cases.push_back({"wmf huge extents, dashed pen", w.finish()});
     }
     {
+        WmfBuilder w; // 100 crossing polygons reaching far outside the picture
+        Bytes params;
+        put16(params, 100);
+        for (int i = 0; i < 100; ++i)
+            put16(params, 10);
+        std::uint32_t seed = 1;
+        for (int i = 0; i < 1000; ++i) {
+            seed = seed * 1103515245 + 12345;
+            put16(params, static_cast<std::int16_t>(seed >> 8));
+            put16(params, static_cast<std::int16_t>(seed >> 16));
+        }
+        w.record(0x020C, {1, 1}).raw(0x0538, params);
+        cases.push_back({"wmf complex polygons of huge extent", w.finish()});
+    }
+    {
         WmfBuilder w;
         w.record(0x020C, {0, 0}).record(0x0410, {0, 0, 0, 0}).record(0x041B, {50, 50, 0, 0});
         cases.push_back({"wmf zero extents", w.finish()});
