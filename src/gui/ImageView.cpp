@@ -27,8 +27,14 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent) {
     setFrameStyle(QFrame::NoFrame);
 }
 
-void ImageView::SetImage(const QImage& image) {
+void ImageView::SetImage(const QImage& image, VectorPainter vector) {
     image_ = image;
+    vector_ = std::move(vector);
+    quarterTurns_ = 0;
+    pictureChanged();
+}
+
+void ImageView::pictureChanged() {
     updateScrollBars();
     viewport()->update();
     emit Changed();
@@ -64,12 +70,16 @@ QSize ImageView::shownSize() const {
 
 void ImageView::RotateLeft() {
     if (image_.isNull()) return;
-    SetImage(image_.transformed(QTransform().rotate(-90)));
+    image_ = image_.transformed(QTransform().rotate(-90));
+    quarterTurns_ = (quarterTurns_ + 3) % 4;
+    pictureChanged();
 }
 
 void ImageView::RotateRight() {
     if (image_.isNull()) return;
-    SetImage(image_.transformed(QTransform().rotate(90)));
+    image_ = image_.transformed(QTransform().rotate(90));
+    quarterTurns_ = (quarterTurns_ + 1) % 4;
+    pictureChanged();
 }
 
 void ImageView::SetHandScrolling(bool on) {
@@ -123,8 +133,24 @@ void ImageView::paintEvent(QPaintEvent*) {
                                                : -horizontalScrollBar()->value();
     const int y = shown.height() < pane.height() ? (pane.height() - shown.height()) / 2
                                                  : -verticalScrollBar()->value();
+    const QRect shownRect(QPoint(x, y), shown);
+    if (vector_) {
+        paintVector(painter, shownRect);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(QPoint(x, y), shown), image_);
+    painter.drawImage(shownRect, image_);
+}
+
+// The vector picture drawn unrotated about the shown rectangle's centre and
+// turned with the painter, so rotation costs no resampling.
+void ImageView::paintVector(QPainter& painter, const QRect& shown) const {
+    painter.fillRect(shown, Qt::white);
+    painter.translate(QRectF(shown).center());
+    painter.rotate(90.0 * quarterTurns_);
+    const QSizeF unturned =
+        quarterTurns_ % 2 ? QSizeF(shown.height(), shown.width()) : QSizeF(shown.size());
+    vector_(painter, QRectF(QPointF(-unturned.width() / 2, -unturned.height() / 2), unturned));
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {

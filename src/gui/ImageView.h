@@ -1,10 +1,14 @@
 // ImageView: a scrollable, scalable view of one picture with quarter-turn
 // rotation, a fit-the-view mode and hand scrolling (drag with the left
-// button while the hand cursor is on). Pictures are drawn nearest-neighbour.
+// button while the hand cursor is on). Pictures are drawn nearest-neighbour;
+// a vector picture (a metafile) is drawn by its painter at the shown size,
+// so it stays sharp at any scale.
 #pragma once
 
 #include <QAbstractScrollArea>
 #include <QImage>
+
+#include <functional>
 
 namespace kvelo {
 
@@ -17,7 +21,12 @@ public:
 
     explicit ImageView(QWidget* parent = nullptr);
 
-    void SetImage(const QImage& image);
+    // Draws a vector picture into a rectangle (painter coordinates).
+    using VectorPainter = std::function<void(QPainter&, const QRectF&)>;
+
+    // `image` is the picture at its own size; with `vector`, what is shown is
+    // drawn by it instead, and `image` only gives the size (and Image()).
+    void SetImage(const QImage& image, VectorPainter vector = {});
     const QImage& Image() const { return image_; }
     bool Empty() const { return image_.isNull(); }
 
@@ -52,9 +61,13 @@ protected:
 
 private:
     void updateScrollBars();
+    void pictureChanged();
     QSize shownSize() const;
+    void paintVector(QPainter& painter, const QRect& shown) const;
 
     QImage image_;
+    VectorPainter vector_;
+    int quarterTurns_ = 0; // clockwise, of the vector picture
     double scale_ = 1.0;
     ScaleMode mode_ = ScaleMode::Scale;
     bool hand_ = false;

@@ -2,6 +2,7 @@
 
 #include "bases/BodyKind.h"
 #include "gui/ImageView.h"
+#include "metafile/Metafile.h"
 
 #include <QAction>
 #include <QMenu>
@@ -106,14 +107,39 @@ const ActionLook& lookOf(const char* action) {
     return unknown;
 }
 
+// The metafile drawn on white at `size`; null when the player refuses it.
+QImage renderedMetafile(const std::string& bytes, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!metafile::playMetafile(data, bytes.size(), painter, QRectF(image.rect()))) return {};
+    return image;
+}
+
+// Draws a metafile body as vectors; empty for other pictures and for data
+// the player refuses.
+ImageView::VectorPainter vectorPainterOf(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (!metafile::metafileInfo(data, bytes.size()).isMetafile()) return {};
+    auto shared = std::make_shared<const std::vector<uint8_t>>(data, data + bytes.size());
+    return [shared](QPainter& painter, const QRectF& box) {
+        metafile::playMetafile(shared->data(), shared->size(), painter, box);
+    };
+}
+
 } // namespace
 
 QImage PictureFromBody(const std::string& bytes) {
     TByteViewStream view(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const std::string kind = shFormatFromStream(&view);
-    if (kind == ".wmf" || kind == ".emf")
-        return placeholder(metafileSize(bytes, kind),
-                           QString::fromLatin1(kind.substr(1).c_str()).toUpper());
+    if (kind == ".wmf" || kind == ".emf") {
+        const QSize size = metafileSize(bytes, kind);
+        const QImage rendered = renderedMetafile(bytes, size);
+        return rendered.isNull()
+                   ? placeholder(size, QString::fromLatin1(kind.substr(1).c_str()).toUpper())
+                   : rendered;
+    }
     if (!IsGraphicFormat(kind)) return {};
     QImage image;
     image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
@@ -253,7 +279,7 @@ void TGraphicFrame::LoadFromStream(TStream& stream) {
     loadedBytes_.Clear();
     loadedBytes_.WriteBytes(bytes);
     stream.SetPosition(0);
-    imgView_->SetImage(PictureFromBody(bytes));
+    imgView_->SetImage(PictureFromBody(bytes), vectorPainterOf(bytes));
 }
 
 void TGraphicFrame::SaveToStream(TStream& stream, bool, bool, bool) {

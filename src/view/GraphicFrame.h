@@ -1,5 +1,5 @@
 // TGraphicFrame: the document frame of picture bodies (BMP, PNG, JPEG, GIF;
-// metafiles as a placeholder box of their size) with a tool bar for hand
+// metafiles drawn as vectors) with a tool bar for hand
 // scrolling, zoom, quarter turns, actual size and three fit modes. Text
 // operations of IViewer do nothing here.
 #pragma once
@@ -78,8 +78,9 @@ private:
     TMemoryStream loadedBytes_;
 };
 
-// The picture of a body: decoded BMP, PNG, JPEG or GIF; for a WMF or EMF a
-// placeholder box of the size its header gives; null for anything else.
+// The picture of a body: decoded BMP, PNG, JPEG or GIF; a WMF or EMF drawn
+// at the size its header gives (a placeholder box of that size when it does
+// not play); null for anything else. The frame shows metafiles as vectors.
 QImage PictureFromBody(const std::string& bytes);
 
 } // namespace kvelo

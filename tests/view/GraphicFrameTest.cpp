@@ -1,7 +1,9 @@
 // The picture frame: zoom and fit modes, quarter turns, hand scrolling,
-// metafile placeholders and saving the loaded bytes unchanged.
+// metafiles (drawn, or a placeholder when they do not play) and saving the
+// loaded bytes unchanged.
 #include "view/GraphicFrame.h"
 #include "gui/ImageView.h"
+#include "metafile/MetafileBuilder.h"
 #include "platform/Streams.h"
 
 #include <QAction>
@@ -135,7 +137,7 @@ std::string le32(uint32_t v) {
     return le16(int(v & 0xFFFF)) + le16(int(v >> 16));
 }
 
-TEST_F(GraphicFrameTest, MetafilesShowAPlaceholderOfTheirSize) {
+TEST_F(GraphicFrameTest, MetafilesThatDoNotPlayShowAPlaceholderOfTheirSize) {
     // A placeable WMF: box 0,0 to 1440,720 at 1440 units per inch = 96 x 48 px.
     std::string wmf = le32(0x9AC6CDD7) + le16(0) + le16(0) + le16(0) + le16(1440) + le16(720) +
                       le16(1440) + std::string(8, '\0');
@@ -150,6 +152,51 @@ TEST_F(GraphicFrameTest, MetafilesShowAPlaceholderOfTheirSize) {
     EXPECT_LE(view.Image().width(), 4000);
     load(le32(1) + "xx");
     EXPECT_EQ(view.Image().size(), QSize(200, 150));
+}
+
+// A placeable WMF of one inch (96 px) whose top-left half is a red triangle.
+std::string redTriangleWmf() {
+    const auto bytes = metafile::testing::WmfBuilder(1440, 0, 0, 1440, 1440)
+                           .record(0x020B, {0, 0})
+                           .record(0x020C, {100, 100})
+                           .record(0x02FC, {0, 0x00FF, 0, 0}) // red solid brush
+                           .record(0x02FA, {5, 0, 0, 0, 0})   // null pen
+                           .record(0x012D, {0})
+                           .record(0x012D, {1})
+                           .record(0x0324, {3, 0, 0, 100, 0, 0, 100})
+                           .finish();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Where the red run of row `y` ends.
+int redEnd(const QImage& image, int y) {
+    int x = 0;
+    while (x < image.width() && image.pixel(x, y) != qRgb(255, 0, 0))
+        ++x;
+    while (x < image.width() && image.pixel(x, y) == qRgb(255, 0, 0))
+        ++x;
+    return x;
+}
+
+TEST_F(GraphicFrameTest, MetafilesAreDrawnSharpAtAnyZoomAndTurn) {
+    load(redTriangleWmf());
+    ASSERT_EQ(view.Image().size(), QSize(96, 96));
+    EXPECT_EQ(view.Image().pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(view.Image().pixel(85, 85), qRgb(255, 255, 255));
+
+    // Zoomed 8 times, the diagonal edge moves every screen row, where the
+    // picture's own pixels would move it every 8 rows.
+    view.SetScaleMode(ImageView::ScaleMode::Scale);
+    view.SetScale(8);
+    const QImage zoomed = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_NE(redEnd(zoomed, 300), redEnd(zoomed, 304));
+
+    view.SetScale(1);
+    view.RotateRight(); // the red corner goes from the top left to the top right
+    const QImage turned = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint centre = turned.rect().center();
+    EXPECT_EQ(turned.pixel(centre + QPoint(40, -40)), qRgb(255, 0, 0));
+    EXPECT_EQ(turned.pixel(centre + QPoint(-40, -40)), qRgb(255, 255, 255));
 }
 
 TEST_F(GraphicFrameTest, TextOperationsAreEmpty) {

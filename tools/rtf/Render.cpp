@@ -1,6 +1,9 @@
 // kvelo-rtf render: lays an RTF file out at a width and paints it into one
-// PNG, offscreen (no display needed).
+// PNG, offscreen (no display needed). A picture file (WMF, EMF, BMP, PNG,
+// JPEG, GIF) is drawn at that width instead, keeping its proportions.
 #include "Commands.h"
+
+#include "metafile/Metafile.h"
 
 #include "rtfengine/layout/DocumentLayout.h"
 #include "rtfengine/layout/FontCache.h"
@@ -10,8 +13,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,7 +82,50 @@ QColor toQColor(TColor c) {
     return QColor(RedOf(c), GreenOf(c), BlueOf(c));
 }
 
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int heightForWidth(int widthPx, QSizeF size, int maxHeightPx) {
+    if (size.isEmpty()) return widthPx; // a metafile that does not say its size
+    return std::clamp(static_cast<int>(std::lround(widthPx * size.height() / size.width())), 1,
+                      maxHeightPx);
+}
+
+// The picture drawn at the width, metafiles as vectors; null when the bytes
+// are not a picture (an RTF or text document).
+QImage renderPicture(const std::string& bytes, const RenderArgs& args) {
+    if (bytes.rfind("{\\rtf", 0) == 0 || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return {};
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const metafile::MetafileInfo info = metafile::metafileInfo(data, bytes.size());
+    if (info.isMetafile()) {
+        const int heightPx = heightForWidth(args.widthPx, info.sizeHimetric, args.maxHeightPx);
+        QImage image(args.widthPx, heightPx, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        metafile::playMetafile(data, bytes.size(), painter, QRectF(image.rect()));
+        return image;
+    }
+    const QImage picture = QImage::fromData(data, static_cast<int>(bytes.size()));
+    if (picture.isNull()) return {};
+    const int heightPx = heightForWidth(args.widthPx, picture.size(), args.maxHeightPx);
+    return picture.scaled(args.widthPx, heightPx, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool savePng(const QImage& image, const std::string& path) {
+    if (image.save(QString::fromStdString(path), "PNG")) return true;
+    std::cerr << "kvelo-rtf: cannot write " << path << "\n";
+    return false;
+}
+
 int render(const RenderArgs& args) {
+    if (args.input != "-") {
+        const QImage picture = renderPicture(readFile(args.input), args);
+        if (!picture.isNull()) return savePng(picture, args.output) ? 0 : 1;
+    }
     TSectionList doc;
     doc.Settings.DefFontSize = args.fontSizePt;
     if (!LoadDocument(args.input, doc)) {
@@ -95,11 +145,7 @@ int render(const RenderArgs& args) {
     QPainter painter(&image);
     layout.paint(painter, image.rect(), {kMarginWidthPx, kMarginHeightPx});
     painter.end();
-    if (!image.save(QString::fromStdString(args.output), "PNG")) {
-        std::cerr << "kvelo-rtf: cannot write " << args.output << "\n";
-        return 1;
-    }
-    return 0;
+    return savePng(image, args.output) ? 0 : 1;
 }
 
 constexpr const char* kUsage =
@@ -122,7 +168,9 @@ int RenderCommand(const std::vector<std::string>& argv) {
 } // namespace
 
 void RegisterRenderCommand() {
-    RegisterCommand({"render", kUsage, "lay out at a width and paint to a PNG", RenderCommand});
+    RegisterCommand({"render", kUsage,
+                     "lay out at a width and paint to a PNG (or draw a picture file at that width)",
+                     RenderCommand});
 }
 
 } // namespace kvelo::rtftool

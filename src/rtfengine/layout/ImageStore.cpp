@@ -1,5 +1,7 @@
 #include "rtfengine/layout/ImageStore.h"
 
+#include "metafile/Metafile.h"
+
 #include "rtfengine/layout/Units.h"
 #include "rtfengine/model/Image.h"
 
@@ -93,6 +95,12 @@ ImageStore::Decoded& ImageStore::decode(const TImageObj& image) {
     Decoded decoded;
     decoded.isMetafile = isMetafile(image.Kind);
     decoded.original = decodePicture(image);
+    if (decoded.isMetafile && image.Bytes) {
+        const metafile::MetafileInfo info =
+            metafile::metafileInfo(image.Bytes->data(), image.Bytes->size());
+        decoded.playable = info.isMetafile();
+        decoded.metafileSizePx = info.sizePx96();
+    }
     return decoded_.emplace(key, std::move(decoded)).first->second;
 }
 
@@ -105,6 +113,9 @@ QSize ImageStore::displaySize(const TImageObj& image) {
     } else if (!decoded.original.isNull()) {
         w = decoded.original.width();
         h = decoded.original.height();
+    } else if (decoded.isMetafile && (image.PicW <= 0 || image.PicH <= 0)) {
+        w = std::llround(decoded.metafileSizePx.width());
+        h = std::llround(decoded.metafileSizePx.height());
     } else if (decoded.isMetafile) {
         w = mulDiv(image.PicW, kPixelsPerInch, kHimetricPerInch);
         h = mulDiv(image.PicH, kPixelsPerInch, kHimetricPerInch);
@@ -130,6 +141,12 @@ const QImage* ImageStore::imageFor(const void* key) {
     if (scaled.isNull())
         scaled = decoded.original.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return &scaled;
+}
+
+bool ImageStore::paintVector(const void* key, QPainter& painter, const QRect& box) {
+    const auto& image = *static_cast<const TImageObj*>(key);
+    if (!decode(image).playable) return false;
+    return metafile::playMetafile(image.Bytes->data(), image.Bytes->size(), painter, QRectF(box));
 }
 
 } // namespace kvelo::layout

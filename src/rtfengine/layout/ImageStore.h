@@ -1,12 +1,14 @@
 // Decodes the pictures of a document once and keeps them stretched to their
 // display size: PNG, JPEG, GIF, BMP (DIB) and simple device-dependent bitmaps
-// through QImage; metafiles are not decoded and show as a placeholder box.
+// through QImage. Metafiles (WMF, EMF) are not rasterised: they are played as
+// vectors into their box each time they are painted.
 #pragma once
 
 #include "rtfengine/layout/PaintContext.h"
 
 #include <QImage>
 #include <QSize>
+#include <QSizeF>
 
 #include <map>
 #include <utility>
@@ -29,6 +31,7 @@ public:
     QSize displaySize(const TImageObj& image);
     // The picture stretched to displaySize(), or null when it cannot be shown.
     const QImage* imageFor(const void* key) override; // key: a const TImageObj*
+    bool paintVector(const void* key, QPainter& painter, const QRect& box) override;
 
     void clear() { decoded_.clear(); }
 
@@ -36,6 +39,8 @@ private:
     struct Decoded {
         QImage original; // null when the data is not a picture QImage reads
         bool isMetafile = false;
+        bool playable = false; // a metafile whose header the player accepts
+        QSizeF metafileSizePx; // its own frame at 96 dpi; empty when unknown
         std::map<std::pair<int, int>, QImage> scaled;
     };
     Decoded& decode(const TImageObj& image);

@@ -24,6 +24,11 @@ public:
     virtual ~ImageSource() = default;
     // The picture for `key` (a model image); null when it cannot be shown.
     virtual const QImage* imageFor(const void* key) = 0;
+    // Draws `key` into `box` as vectors when it is a vector picture (a
+    // metafile), so zoom and printing stay sharp; false when it is not one.
+    virtual bool paintVector(const void* /*key*/, QPainter& /*painter*/, const QRect& /*box*/) {
+        return false;
+    }
 };
 
 struct PaintContext {

@@ -60,9 +60,10 @@ void ParagraphLayout::paintImage(PaintContext& ctx, const InlineImage& image, co
     else if (image.valign == ImageVAlign::Middle)
         y = lineTopPx + (line.totalHeightPx() - image.heightPx) / 2;
     const QRect box(xPx + image.hspacePx / 2, y, image.widthPx, image.heightPx);
+    QPainter& p = *ctx.painter;
+    if (ctx.viewImages && ctx.images && ctx.images->paintVector(image.key, p, box)) return;
     const QImage* picture =
         ctx.viewImages && ctx.images ? ctx.images->imageFor(image.key) : nullptr;
-    QPainter& p = *ctx.painter;
     if (picture && !picture->isNull()) {
         p.drawImage(box.topLeft(), *picture);
         return;

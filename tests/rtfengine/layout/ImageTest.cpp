@@ -1,5 +1,6 @@
 // Pictures: decoding, display sizes, placeholders and their effect on lines.
 #include "LayoutTestSupport.h"
+#include "MetafileBuilder.h"
 
 #include "rtfengine/layout/ImageStore.h"
 
@@ -93,6 +94,55 @@ TEST(Images, MetafilesAndBadDataGetABoxOfTheirSize) {
     huge.DisplayWidthPx = 1000000;
     huge.DisplayHeightPx = 1000000;
     EXPECT_EQ(store.displaySize(huge).width(), ImageStore::kMaxSidePx);
+}
+
+TPictureBytes shared(std::vector<uint8_t> bytes) {
+    return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+// A metafile whose left half is red: a rectangle over a 100 x 100 window.
+std::vector<uint8_t> halfRedWmf() {
+    using metafile::testing::WmfBuilder;
+    return WmfBuilder()
+        .record(0x020B, {0, 0})
+        .record(0x020C, {100, 100})
+        .record(0x02FC, {0, 0x00FF, 0, 0}) // red solid brush
+        .record(0x02FA, {5, 0, 0, 0, 0})   // null pen
+        .record(0x012D, {0})
+        .record(0x012D, {1})
+        .record(0x041B, {100, 50, 0, 0})
+        .finish();
+}
+
+TEST(Images, MetafilesArePaintedAsVectorsIntoTheirBox) {
+    ImageStore store;
+    TImageObj wmf = picture(TPictureKind::Wmf, shared(halfRedWmf()));
+    wmf.PicW = 2540;
+    wmf.PicH = 2540;
+    const QSize size = store.displaySize(wmf);
+    ASSERT_EQ(size, QSize(96, 96));
+    EXPECT_EQ(store.imageFor(&wmf), nullptr); // never rasterised
+
+    QImage page(200, 200, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.scale(2, 2); // a zoomed view: the box is drawn at device resolution
+    EXPECT_TRUE(store.paintVector(&wmf, painter, QRect(QPoint(0, 0), size)));
+    painter.end();
+    EXPECT_EQ(page.pixel(40, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(150, 100), qRgb(255, 255, 255));
+
+    auto junk = shared({1, 2, 3});
+    TImageObj broken = picture(TPictureKind::Emf, junk);
+    QPainter other(&page);
+    EXPECT_FALSE(store.paintVector(&broken, other, QRect(0, 0, 10, 10)));
+}
+
+TEST(Images, AnEmfWithoutExtentsTakesItsFrameSize) {
+    ImageStore store;
+    TImageObj emf =
+        picture(TPictureKind::Emf, shared(metafile::testing::EmfBuilder(2540, 1270).finish()));
+    EXPECT_EQ(store.displaySize(emf), QSize(96, 48));
 }
 
 TEST(Images, AnImageOnTheBaselineRaisesItsLine) {
