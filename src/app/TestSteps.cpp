@@ -110,7 +110,8 @@ void fillAndClick(QWidget& dialog, const QString& answer) {
     auto* box = qobject_cast<QMessageBox*>(&dialog);
     for (const QString& part : answer.split(QLatin1Char(';'))) {
         if (part.contains(QLatin1Char('='))) {
-            fillField(dialog, part.section(QLatin1Char('='), 0, 0), part.section(QLatin1Char('='), 1));
+            fillField(dialog, part.section(QLatin1Char('='), 0, 0),
+                      part.section(QLatin1Char('='), 1));
             continue;
         }
         QAbstractButton* button =
@@ -162,8 +163,9 @@ void dump(TFrmMain& main, const QString& path) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
     QTextStream out(&file);
     Catalogue& catalogue = main.GetCatalogue();
-    const std::pair<const char*, TTreeNodes*> trees[] = {
-        {"base:", &catalogue.TreeBase}, {"query:", &catalogue.TreeQuery}, {"book:", &catalogue.TreeBook}};
+    const std::pair<const char*, TTreeNodes*> trees[] = {{"base:", &catalogue.TreeBase},
+                                                         {"query:", &catalogue.TreeQuery},
+                                                         {"book:", &catalogue.TreeBook}};
     for (const auto& [name, tree] : trees)
         for (TTreeNode* node = tree->GetFirstNode(); node; node = node->GetNext())
             out << name << QString(node->Level() * 2 + 1, QLatin1Char(' '))
@@ -184,7 +186,8 @@ void dump(TFrmMain& main, const QString& path) {
 }
 
 // Selects the first node of that title on tab `page` of the main window.
-void selectOnTab(TFrmMain& main, int page, TTreeNodes& nodes, TTreeView& tree, const QString& title) {
+void selectOnTab(TFrmMain& main, int page, TTreeNodes& nodes, TTreeView& tree,
+                 const QString& title) {
     main.PageControl()->setCurrentIndex(page);
     TTreeNode* node = findNode(nodes, title);
     if (!node) return;
