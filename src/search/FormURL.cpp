@@ -113,7 +113,7 @@ void TFormURL::createLayout() {
     grid->addWidget(buttonOK_, 4, 1);
     grid->addWidget(remove, 4, 2);
     grid->addWidget(cancel, 4, 3);
-    resize(480, 520);
+    resize(480, 420); // fits a small screen at double scale
 }
 
 // The tree view only reports expand requests; the dialog always grants them.

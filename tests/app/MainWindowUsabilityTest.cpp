@@ -17,7 +17,10 @@
 #include "search/FormEditBookMark.h"
 #include "search/FormFind.h"
 #include "search/FormSelect.h"
+#include "search/EditFolder.h"
+#include "search/FormURL.h"
 #include "search/FormUserBookMark.h"
+#include "search/UserEdit.h"
 #include "MainWindowFixture.h"
 #include "view/FrmView.h"
 
@@ -274,6 +277,12 @@ TEST_F(MainWindowUsabilityTest, EveryDialogFitsASmallScreenAtDoubleScale) {
     TFormEditBookMark inDocument(
         main->ActiveView()->DocViewer(), false, [] {}, noPrompts);
     check(inDocument, "FormEditBookMark");
+    TFormURL link(*main->ActiveView(), main->GetCatalogue().Bases(), main->ImageList1());
+    check(link, "FormURL");
+    TFrmEditFolder folder;
+    check(folder, "FrmEditFolder");
+    TFrmUserEdit document;
+    check(document, "FrmUserEdit");
 }
 
 } // namespace
