@@ -104,10 +104,19 @@ void TFormURL::createLayout() {
     connect(remove, &QPushButton::clicked, this, &TFormURL::Button1Click);
     connect(cancel, &QPushButton::clicked, this, &TFormURL::reject);
     connect(btnSameDoc_, &QPushButton::clicked, this, &TFormURL::BtnSameDocClick);
+    // The buttons are made after the tree and the list; Tab takes them left to right.
+    setTabOrder(comboBox_, btnSameDoc_);
+    setTabOrder(btnSameDoc_, buttonOK_);
+    setTabOrder(buttonOK_, remove);
+    setTabOrder(remove, cancel);
+    QLabel* documentLabel = label(this, "Label1", QStringLiteral("Документ :"));
+    documentLabel->setBuddy(treeView_);
+    QLabel* bookmarkLabel = label(this, "Label2", QStringLiteral("Закладка:"));
+    bookmarkLabel->setBuddy(comboBox_);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label(this, "Label1", QStringLiteral("Документ :")), 0, 0, 1, 4);
+    grid->addWidget(documentLabel, 0, 0, 1, 4);
     grid->addWidget(treeView_, 1, 0, 1, 4);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Закладка:")), 2, 0, 1, 4);
+    grid->addWidget(bookmarkLabel, 2, 0, 1, 4);
     grid->addWidget(comboBox_, 3, 0, 1, 4);
     grid->addWidget(btnSameDoc_, 4, 0);
     grid->addWidget(buttonOK_, 4, 1);

@@ -187,6 +187,21 @@ TEST(LinkPresets, TheLinkAtTheSelectionGivesTargetAndBookmark) {
     }
 }
 
+TEST_F(FormURLTest, TabGoesThroughTheControlsAsTheyStand) {
+    auto dialog = openDialog();
+    QStringList order;
+    QWidget* widget = dialog->TreeView();
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != dialog->TreeView());
+    QStringList expected;
+    for (const char* name :
+         {"TreeView", "ComboBox", "BtnSameDoc", "ButtonOK", "Button1", "Button2"})
+        expected << QLatin1String(name);
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(FormURLTest, TheTargetIsSelectedThroughFoldersReadOnTheWay) {
     const auto dialog = openDialog("103");
     TTreeNode* target = bases().LocateNode(103);
