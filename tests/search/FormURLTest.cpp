@@ -195,11 +195,8 @@ TEST_F(FormURLTest, TabGoesThroughTheControlsAsTheyStand) {
         if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
         widget = widget->nextInFocusChain();
     } while (widget != dialog->TreeView());
-    QStringList expected;
-    for (const char* name :
-         {"TreeView", "ComboBox", "BtnSameDoc", "ButtonOK", "Button1", "Button2"})
-        expected << QLatin1String(name);
-    EXPECT_EQ(order, expected);
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
+              "TreeView ComboBox BtnSameDoc ButtonOK Button1 Button2");
 }
 
 TEST_F(FormURLTest, TheTargetIsSelectedThroughFoldersReadOnTheWay) {
