@@ -205,7 +205,9 @@ void runStep(TFrmMain& main, const Step& step) {
     } else if (step.verb == QLatin1String("select-bookmark")) {
         selectOnTab(main, 1, main.GetCatalogue().TreeBook, *main.TreeBook(), a);
     } else if (step.verb == QLatin1String("find")) {
+        // As the find command does: the states follow the new selection.
         if (TFrmView* view = main.ActiveView()) view->DocViewer().FindText(ToCp1251(a), false);
+        main.UpdateCommands();
     } else if (step.verb == QLatin1String("follow")) {
         FollowFirstLink(main);
     } else if (step.verb == QLatin1String("answer")) {
