@@ -55,7 +55,7 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
         {C::NextFound, "NNextQuery", "BtnNextQ", "&Следующий найденный документ",
          "Следующий найденный документ", nullptr, "go-down-search", R::QueryNext,
          [](TFrmMain& m) { m.StepTree(m.TreeQuery(), true); }},
-        {C::PreviousFound, "NPrevQuery", "BtnPrevQ", "П&редыдущий найденный документ",
+        {C::PreviousFound, "NPrevQuery", "BtnPrevQ", "Пре&дыдущий найденный документ",
          "Предыдущий найденный документ", nullptr, "go-up-search", R::QueryPrevious,
          [](TFrmMain& m) { m.StepTree(m.TreeQuery(), false); }},
         {C::ClearResults, "NDelQuery", "BtnDelQ", "&Очистить результаты поиска",
@@ -155,7 +155,7 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
          [](TFrmMain& m) { m.editNode(); }},
         {C::DeleteNode, "NDelDoc", nullptr, "&Удалить...", nullptr, nullptr, nullptr, R::DeleteNode,
          [](TFrmMain& m) { m.deleteNode(); }},
-        {C::Properties, "NProperty", nullptr, "С&войства...", nullptr, nullptr,
+        {C::Properties, "NProperty", nullptr, "Сво&йства...", nullptr, nullptr,
          "document-properties", R::Properties, [](TFrmMain& m) { m.showFolderInfo(); }},
     };
     return rows;

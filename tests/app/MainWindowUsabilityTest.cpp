@@ -3,6 +3,7 @@
 // dialog, cascaded windows, page set-up for a PDF printer, document
 // properties, Qt's standard texts in the interface language, and every
 // dialog fitting a small screen.
+#include "MainWindowFixture.h"
 #include "app/Dialogs.h"
 #include "app/DocProperties.h"
 #include "app/MainWindow.h"
@@ -14,14 +15,13 @@
 #include "gui/TreeView.h"
 #include "rtfengine/viewer/RtfPrint.h"
 #include "search/BookmarkPrompts.h"
+#include "search/EditFolder.h"
 #include "search/FormEditBookMark.h"
 #include "search/FormFind.h"
 #include "search/FormSelect.h"
-#include "search/EditFolder.h"
 #include "search/FormURL.h"
 #include "search/FormUserBookMark.h"
 #include "search/UserEdit.h"
-#include "MainWindowFixture.h"
 #include "view/FrmView.h"
 
 #include <QAction>
@@ -34,12 +34,16 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTest>
+
+#include <map>
 
 using namespace kvelo;
 using kvelo::testing::MainWindowFixture;
@@ -57,9 +61,7 @@ struct ScriptedPrompts : IShellPrompts {
 
 class MainWindowUsabilityTest : public MainWindowFixture<ScriptedPrompts> {
 protected:
-    void WriteProgramFiles() override {
-        writeUtf8("kvel.ini", "[SETUP]\nLANGUAGE=kvelo.rus\n");
-    }
+    void WriteProgramFiles() override { writeUtf8("kvel.ini", "[SETUP]\nLANGUAGE=kvelo.rus\n"); }
     TTreeNode* folder(const std::string& utf8) {
         const std::string text = cp1251::fromUtf8(utf8);
         for (TTreeNode* n = main->GetCatalogue().TreeBase.GetFirstNode(); n; n = n->GetNext()) {
@@ -226,6 +228,32 @@ TEST_F(MainWindowUsabilityTest, StandardButtonsSpeakTheInterfaceLanguage) {
         GTEST_SKIP() << "Qt's translations are not installed (scripts/setup installs them)";
     QMessageBox russian(QMessageBox::Question, QString(), QString(), QMessageBox::Yes);
     EXPECT_EQ(russian.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
+}
+
+// Alt and a letter in the menu bar, or the letter in an open menu, must pick
+// one item; with two, the first press only highlights.
+TEST_F(MainWindowUsabilityTest, NoTwoItemsOfAMenuShareALetterInAnyShippedLanguage) {
+    for (const char* language : {"kvelo.rus", "kvelo.eng", "kvelo.uz"}) {
+        const QString copy = QString::fromStdString(root) + QLatin1String(language);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(QLatin1String(KVELO_LANG_DIR "/") + QLatin1String(language), copy));
+        AppSettings().SettingsFile->WriteString("SETUP", "LANGUAGE", language);
+        CreateLangFiles();
+        main->Localize();
+        QList<QMenu*> menus = main->menuBar()->findChildren<QMenu*>();
+        menus << main->PopupMenu();
+        for (QMenu* menu : menus) {
+            std::map<QString, QString> letters;
+            for (QAction* action : menu->actions()) {
+                const QString letter = QKeySequence::mnemonic(action->text()).toString();
+                if (!action->isVisible() || letter.isEmpty()) continue;
+                const auto [at, added] = letters.emplace(letter, action->text());
+                EXPECT_TRUE(added)
+                    << language << " " << menu->objectName().toStdString() << ": "
+                    << at->second.toStdString() << " and " << action->text().toStdString();
+            }
+        }
+    }
 }
 
 // At 2x a 1400x950 screen holds 700x475 logical pixels; with a title bar and
