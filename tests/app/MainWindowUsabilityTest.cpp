@@ -44,6 +44,7 @@
 #include <QTest>
 
 #include <map>
+#include <vector>
 
 using namespace kvelo;
 using kvelo::testing::MainWindowFixture;
@@ -230,9 +231,32 @@ TEST_F(MainWindowUsabilityTest, StandardButtonsSpeakTheInterfaceLanguage) {
     EXPECT_EQ(russian.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
 }
 
-// Alt and a letter in the menu bar, or the letter in an open menu, must pick
-// one item; with two, the first press only highlights.
-TEST_F(MainWindowUsabilityTest, NoTwoItemsOfAMenuShareALetterInAnyShippedLanguage) {
+// Letters that pick one item each: Alt and a letter in the main window (menu
+// titles and tabs), or a letter in an open menu. With two, the first press
+// only moves between them.
+std::vector<std::string> sharedLetters(const QString& where, const QStringList& captions) {
+    std::vector<std::string> clashes;
+    std::map<QString, QString> letters;
+    for (const QString& caption : captions) {
+        const QString letter = QKeySequence::mnemonic(caption).toString();
+        if (letter.isEmpty()) continue;
+        const auto [at, added] = letters.emplace(letter, caption);
+        if (!added)
+            clashes.push_back(
+                (where + QStringLiteral(": ") + at->second + QStringLiteral(" and ") + caption)
+                    .toStdString());
+    }
+    return clashes;
+}
+
+QStringList visibleCaptions(const QMenu& menu) {
+    QStringList captions;
+    for (QAction* action : menu.actions())
+        if (action->isVisible()) captions << action->text();
+    return captions;
+}
+
+TEST_F(MainWindowUsabilityTest, NoTwoItemsShareALetterInAnyShippedLanguage) {
     for (const char* language : {"kvelo.rus", "kvelo.eng", "kvelo.uz"}) {
         const QString copy = QString::fromStdString(root) + QLatin1String(language);
         QFile::remove(copy);
@@ -240,19 +264,19 @@ TEST_F(MainWindowUsabilityTest, NoTwoItemsOfAMenuShareALetterInAnyShippedLanguag
         AppSettings().SettingsFile->WriteString("SETUP", "LANGUAGE", language);
         CreateLangFiles();
         main->Localize();
+        QStringList windowLevel;
+        for (QAction* title : main->menuBar()->actions())
+            windowLevel << title->text();
+        for (int i = 0; i < main->PageControl()->count(); ++i)
+            windowLevel << main->PageControl()->tabText(i);
+        std::vector<std::string> clashes = sharedLetters(QStringLiteral("window"), windowLevel);
         QList<QMenu*> menus = main->menuBar()->findChildren<QMenu*>();
         menus << main->PopupMenu();
-        for (QMenu* menu : menus) {
-            std::map<QString, QString> letters;
-            for (QAction* action : menu->actions()) {
-                const QString letter = QKeySequence::mnemonic(action->text()).toString();
-                if (!action->isVisible() || letter.isEmpty()) continue;
-                const auto [at, added] = letters.emplace(letter, action->text());
-                EXPECT_TRUE(added)
-                    << language << " " << menu->objectName().toStdString() << ": "
-                    << at->second.toStdString() << " and " << action->text().toStdString();
-            }
-        }
+        for (QMenu* menu : menus)
+            for (const std::string& clash :
+                 sharedLetters(menu->objectName(), visibleCaptions(*menu)))
+                clashes.push_back(clash);
+        EXPECT_EQ(clashes, std::vector<std::string>()) << language;
     }
 }
 
