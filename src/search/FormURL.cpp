@@ -109,9 +109,9 @@ void TFormURL::createLayout() {
     setTabOrder(btnSameDoc_, buttonOK_);
     setTabOrder(buttonOK_, remove);
     setTabOrder(remove, cancel);
-    QLabel* documentLabel = label(this, "Label1", QStringLiteral("Документ :"));
+    QLabel* documentLabel = label(this, "Label1", QStringLiteral("&Документ :"));
     documentLabel->setBuddy(treeView_);
-    QLabel* bookmarkLabel = label(this, "Label2", QStringLiteral("Закладка:"));
+    QLabel* bookmarkLabel = label(this, "Label2", QStringLiteral("&Закладка:"));
     bookmarkLabel->setBuddy(comboBox_);
     auto* grid = new QGridLayout(this);
     grid->addWidget(documentLabel, 0, 0, 1, 4);

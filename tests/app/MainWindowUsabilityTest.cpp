@@ -24,11 +24,13 @@
 #include "search/UserEdit.h"
 #include "view/FrmView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
@@ -256,7 +258,24 @@ QStringList visibleCaptions(const QMenu& menu) {
     return captions;
 }
 
+// The buttons and the labels that lead to a field.
+QStringList dialogCaptions(const QWidget& dialog) {
+    QStringList captions;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        captions << button->text();
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy()) captions << label->text();
+    return captions;
+}
+
 TEST_F(MainWindowUsabilityTest, NoTwoItemsShareALetterInAnyShippedLanguage) {
+    struct NoPrompts : IBookmarkPrompts {
+        bool EditFolderDialog(FolderDialogState&) override { return false; }
+        bool Confirm(const QString&) override { return false; }
+        void Inform(std::string_view) override {}
+    } noPrompts;
+    main->NavigateActive("104");
+    TFrmView& view = *main->ActiveView();
     for (const char* language : {"kvelo.rus", "kvelo.eng", "kvelo.uz"}) {
         const QString copy = QString::fromStdString(root) + QLatin1String(language);
         QFile::remove(copy);
