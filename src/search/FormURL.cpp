@@ -130,8 +130,14 @@ void TFormURL::connectTree() {
     nodes_.OnExpanding = [this](TTreeNode* node) { return fillOnExpand(node); };
     auto toggle = [](TTreeNode* node) { node->Expanded() ? node->Collapse() : node->Expand(); };
     connect(treeView_, &TTreeView::ExpandButtonPressed, this, toggle);
+    // Enter (or a double click) on a folder opens it; on a document it makes the link.
     connect(treeView_, &TTreeView::NodeDoubleClicked, this,
-            [toggle](TTreeNode* node, Qt::KeyboardModifiers) { toggle(node); });
+            [this, toggle](TTreeNode* node, Qt::KeyboardModifiers) {
+                if (node->Level() == 0 || IsFolder(CatalogueNodeOf(node)))
+                    toggle(node);
+                else
+                    ButtonOKClick();
+            });
     connect(treeView_, &TTreeView::ExpandKeyPressed, this,
             [](TTreeNode* node, bool expand) { expand ? node->Expand() : node->Collapse(); });
     connect(treeView_, &TTreeView::SelectionChanged, this, &TFormURL::selectionChanged);
