@@ -219,8 +219,8 @@ void TFrmMain::createTrees() {
     pageControl_ = new QTabWidget;
     pageControl_->setObjectName(QStringLiteral("PageControl"));
     pageControl_->addTab(createTreePage("TabBase", "TreeBase", 0), QStringLiteral("&Базы"));
-    pageControl_->addTab(createTreePage("TabBook", "TreeBook", 1), QStringLiteral("&Закладки"));
-    pageControl_->addTab(createTreePage("TabQuery", "TreeQuery", 2), QStringLiteral("П&оиск"));
+    pageControl_->addTab(createTreePage("TabBook", "TreeBook", 1), QStringLiteral("За&кладки"));
+    pageControl_->addTab(createTreePage("TabQuery", "TreeQuery", 2), QStringLiteral("По&иск"));
     pageControl_->addTab(createTreePage("TabTerm", "TreeTerm", 3), QStringLiteral("&Словарь"));
     mdiArea_ = new QMdiArea;
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));

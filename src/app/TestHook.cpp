@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kStepDelayMs = 700;
 
-std::string firstLink(const TSectionList& document) {
+std::string firstLinkOf(const TSectionList& document) {
     std::string link;
     ForEachBlockDeep(document, [&](const TSectionBase& block) {
         if (!link.empty() || !block.IsParagraph()) return;
@@ -29,14 +29,6 @@ std::string firstLink(const TSectionList& document) {
     return link;
 }
 
-void followFirstLink(TFrmMain& main) {
-    TFrmView* view = main.ActiveView();
-    auto* frame = view ? dynamic_cast<TRtfFrame*>(&view->Frame()) : nullptr;
-    if (!frame) return;
-    const std::string link = firstLink(frame->Control().Document());
-    if (!link.empty()) frame->Control().FollowLink(link);
-}
-
 void writeMarker(TFrmMain& main, const QString& path) {
     QFile marker(path);
     if (!marker.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
@@ -46,6 +38,19 @@ void writeMarker(TFrmMain& main, const QString& path) {
 }
 
 } // namespace
+
+std::string FirstLink(TFrmMain& main) {
+    TFrmView* view = main.ActiveView();
+    auto* frame = view ? dynamic_cast<TRtfFrame*>(&view->Frame()) : nullptr;
+    return frame ? firstLinkOf(frame->Control().Document()) : std::string();
+}
+
+void FollowFirstLink(TFrmMain& main) {
+    TFrmView* view = main.ActiveView();
+    auto* frame = view ? dynamic_cast<TRtfFrame*>(&view->Frame()) : nullptr;
+    const std::string link = FirstLink(main);
+    if (frame && !link.empty()) frame->Control().FollowLink(link);
+}
 
 void StartTestScript(TFrmMain& main) {
     const char* script = std::getenv("KVELO_TEST_SCRIPT");
@@ -69,7 +74,7 @@ void StartTestScript(TFrmMain& main) {
         if (TFrmView* view = main.ActiveView()) view->Navigate(address.substr(0, plus), true);
         if (plus != std::string::npos) main.DoClick(std::atoi(address.c_str() + plus + 1));
     });
-    if (follow) QTimer::singleShot(2 * kStepDelayMs, &main, [&main] { followFirstLink(main); });
+    if (follow) QTimer::singleShot(2 * kStepDelayMs, &main, [&main] { FollowFirstLink(main); });
     QTimer::singleShot(3 * kStepDelayMs, &main, [&main, marker] { writeMarker(main, marker); });
 }
 

@@ -7,22 +7,34 @@
 // main window instead (the about box is 55). Does nothing without the variable.
 #pragma once
 
+#include <string>
+
 namespace kvelo {
 
 class TFrmMain;
 
 void StartTestScript(TFrmMain& main);
 
+// The target of the first link in the active window's document ("" for none),
+// and following it as a click on it would.
+std::string FirstLink(TFrmMain& main);
+void FollowFirstLink(TFrmMain& main);
+
 // With KVELO_TEST_STEPS=<file> the program runs the file's steps, one a line,
 // each a verb and its argument:
 //   select <title>            selects the first catalogue node of that title
-//   answer <F=value;...;Btn>  fills the next modal dialog's fields and clicks
-//                             Btn (a message box: "Yes", "No", "Save",
-//                             "Discard", "Cancel", "Ok")
+//   select-bookmark <title>   the same on the bookmark tab
+//   answer <F=value;...;Btn>  fills the next modal dialog's fields (a line
+//                             edit, a combo box, or a tree: the node of that
+//                             text) and clicks its buttons in order (a message
+//                             box's: "Yes", "No", "Save", "Discard", "Cancel", "Ok")
 //   cmd <N>                   runs command N of the main window
+//   find <text>               selects the next occurrence in the active window
+//   follow                    follows the first link of the active window
 //   clipboard-rtf <file>      puts the file on the clipboard as RTF
-//   dump <file>               writes the catalogue and search trees and the
-//                             active window's title and text
+//   dump <file>               writes the catalogue, search and bookmark trees
+//                             and the active window's address, title, text,
+//                             first link and in-document bookmarks
 //   quit                      closes the main window
 // Empty lines and lines starting with '#' are skipped.
 void StartTestSteps(TFrmMain& main);

@@ -5,11 +5,15 @@
 #include "MainWindow.h"
 #include "bases/Catalogue.h"
 #include "gui/QtText.h"
+#include "gui/TreeModel.h"
 #include "gui/TreeView.h"
+#include "platform/Cp1251.h"
 #include "platform/TreeNodes.h"
 #include "view/FrmView.h"
+#include "view/Viewer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -66,20 +70,54 @@ QAbstractButton* standardButton(QMessageBox& box, const QString& name) {
     return nullptr;
 }
 
-// "Field=value;Field=value;Button" on `dialog`. The click comes after the
-// caller returns: it may open the next dialog, whose answer waits for the poll.
-void fillAndClick(QWidget& dialog, const QString& answer) {
-    const QStringList parts = answer.split(QLatin1Char(';'));
-    for (const QString& part : parts.mid(0, parts.size() - 1)) {
-        const QString name = part.section(QLatin1Char('='), 0, 0);
-        const QString value = part.section(QLatin1Char('='), 1);
-        if (auto* edit = dialog.findChild<QLineEdit*>(name)) edit->setText(value);
-        if (auto* box = dialog.findChild<QComboBox*>(name)) box->setEditText(value);
+// Selects the first node of `tree` with the text, expanding the folders on the
+// way (a dialog's tree may copy a folder's children only when it is expanded).
+void selectInTree(TTreeView& tree, const QString& text) {
+    if (!tree.Model()) return;
+    for (TTreeNode* node = tree.Model()->Nodes().GetFirstNode(); node; node = node->GetNext()) {
+        if (FromCp1251(node->Text()) == text) {
+            for (TTreeNode* p = node->Parent(); p; p = p->Parent())
+                p->Expand();
+            tree.Select(node);
+            return;
+        }
+        if (node->HasChildren()) node->Expand();
     }
+}
+
+// The same in an item view over another model: the first item of the text.
+void selectInView(QAbstractItemView& view, const QString& text) {
+    QAbstractItemModel* model = view.model();
+    if (!model) return;
+    const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole, text, 1,
+                                               Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty()) view.setCurrentIndex(found.first());
+}
+
+void fillField(QWidget& dialog, const QString& name, const QString& value) {
+    if (auto* edit = dialog.findChild<QLineEdit*>(name)) edit->setText(value);
+    if (auto* box = dialog.findChild<QComboBox*>(name)) box->setEditText(value);
+    if (auto* tree = dialog.findChild<TTreeView*>(name))
+        selectInTree(*tree, value);
+    else if (auto* view = dialog.findChild<QAbstractItemView*>(name))
+        selectInView(*view, value);
+}
+
+// "Field=value;...;Button;Button" on `dialog`: the fields are filled at once,
+// the buttons clicked in their order after the caller returns (a click may
+// open the next dialog, whose answer waits for the poll).
+void fillAndClick(QWidget& dialog, const QString& answer) {
     auto* box = qobject_cast<QMessageBox*>(&dialog);
-    QAbstractButton* button =
-        box ? standardButton(*box, parts.last()) : dialog.findChild<QAbstractButton*>(parts.last());
-    if (button) QTimer::singleShot(0, button, &QAbstractButton::click);
+    for (const QString& part : answer.split(QLatin1Char(';'))) {
+        if (part.contains(QLatin1Char('='))) {
+            fillField(dialog, part.section(QLatin1Char('='), 0, 0),
+                      part.section(QLatin1Char('='), 1));
+            continue;
+        }
+        QAbstractButton* button =
+            box ? standardButton(*box, part) : dialog.findChild<QAbstractButton*>(part);
+        if (button) QTimer::singleShot(0, button, &QAbstractButton::click);
+    }
 }
 
 // Answers queued for the modal dialogs to come, each for a dialog other
@@ -117,34 +155,61 @@ void putRtfOnClipboard(const QString& path) {
     QGuiApplication::clipboard()->setMimeData(data);
 }
 
-// The nodes of a tree, one a line, indented by level; then the active
-// window's title and text.
+// The nodes of the catalogue, search and bookmark trees, one a line, after
+// the tree's name and indented by level; then the active window's address,
+// title, text, first link and in-document bookmarks.
 void dump(TFrmMain& main, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
     QTextStream out(&file);
-    for (TTreeNodes* tree : {&main.GetCatalogue().TreeBase, &main.GetCatalogue().TreeQuery})
+    Catalogue& catalogue = main.GetCatalogue();
+    const std::pair<const char*, TTreeNodes*> trees[] = {{"base:", &catalogue.TreeBase},
+                                                         {"query:", &catalogue.TreeQuery},
+                                                         {"book:", &catalogue.TreeBook}};
+    for (const auto& [name, tree] : trees)
         for (TTreeNode* node = tree->GetFirstNode(); node; node = node->GetNext())
-            out << QString(node->Level() * 2, QLatin1Char(' ')) << FromCp1251(node->Text()) << '\n';
-    if (TFrmView* view = main.ActiveView()) {
-        view->DocViewer().SelectAll();
-        out << "window: " << FromCp1251(view->Title()) << '\n'
-            << "text: " << FromCp1251(view->DocViewer().GetSelText()) << '\n';
-        view->DocViewer().SetSelLength(0);
-    }
+            out << name << QString(node->Level() * 2 + 1, QLatin1Char(' '))
+                << FromCp1251(node->Text()) << '\n';
+    TFrmView* view = main.ActiveView();
+    if (!view) return;
+    IViewer& viewer = view->DocViewer();
+    viewer.SelectAll();
+    out << "address: " << QString::fromStdString(view->Address()) << '\n'
+        << "window: " << FromCp1251(view->Title()) << '\n'
+        << "text: " << FromCp1251(viewer.GetSelText()) << '\n'
+        << "link: " << FromCp1251(FirstLink(main)) << '\n';
+    viewer.SetSelLength(0);
+    std::vector<std::string> bookmarks;
+    viewer.GetBookmarks(bookmarks);
+    for (const std::string& name : bookmarks)
+        out << "bookmark: " << FromCp1251(name) << '\n';
+}
+
+// Selects the first node of that title on tab `page` of the main window.
+void selectOnTab(TFrmMain& main, int page, TTreeNodes& nodes, TTreeView& tree,
+                 const QString& title) {
+    main.PageControl()->setCurrentIndex(page);
+    TTreeNode* node = findNode(nodes, title);
+    if (!node) return;
+    main.Expanding([&] {
+        for (TTreeNode* p = node->Parent(); p; p = p->Parent())
+            p->Expand();
+    });
+    tree.Select(node);
 }
 
 void runStep(TFrmMain& main, const Step& step) {
     const QString& a = step.argument;
     if (step.verb == QLatin1String("select")) {
-        main.PageControl()->setCurrentIndex(0);
-        if (TTreeNode* node = findNode(main.GetCatalogue().TreeBase, a)) {
-            main.Expanding([&] {
-                for (TTreeNode* p = node->Parent(); p; p = p->Parent())
-                    p->Expand();
-            });
-            main.TreeBase()->Select(node);
-        }
+        selectOnTab(main, 0, main.GetCatalogue().TreeBase, *main.TreeBase(), a);
+    } else if (step.verb == QLatin1String("select-bookmark")) {
+        selectOnTab(main, 1, main.GetCatalogue().TreeBook, *main.TreeBook(), a);
+    } else if (step.verb == QLatin1String("find")) {
+        // As the find command does: the states follow the new selection.
+        if (TFrmView* view = main.ActiveView()) view->DocViewer().FindText(ToCp1251(a), false);
+        main.UpdateCommands();
+    } else if (step.verb == QLatin1String("follow")) {
+        FollowFirstLink(main);
     } else if (step.verb == QLatin1String("answer")) {
         answerNextDialog(a);
     } else if (step.verb == QLatin1String("cmd")) {

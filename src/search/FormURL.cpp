@@ -104,16 +104,25 @@ void TFormURL::createLayout() {
     connect(remove, &QPushButton::clicked, this, &TFormURL::Button1Click);
     connect(cancel, &QPushButton::clicked, this, &TFormURL::reject);
     connect(btnSameDoc_, &QPushButton::clicked, this, &TFormURL::BtnSameDocClick);
+    // The buttons are made after the tree and the list; Tab takes them left to right.
+    setTabOrder(comboBox_, btnSameDoc_);
+    setTabOrder(btnSameDoc_, buttonOK_);
+    setTabOrder(buttonOK_, remove);
+    setTabOrder(remove, cancel);
+    QLabel* documentLabel = label(this, "Label1", QStringLiteral("&Документ :"));
+    documentLabel->setBuddy(treeView_);
+    QLabel* bookmarkLabel = label(this, "Label2", QStringLiteral("&Закладка:"));
+    bookmarkLabel->setBuddy(comboBox_);
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label(this, "Label1", QStringLiteral("Документ :")), 0, 0, 1, 4);
+    grid->addWidget(documentLabel, 0, 0, 1, 4);
     grid->addWidget(treeView_, 1, 0, 1, 4);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Закладка:")), 2, 0, 1, 4);
+    grid->addWidget(bookmarkLabel, 2, 0, 1, 4);
     grid->addWidget(comboBox_, 3, 0, 1, 4);
     grid->addWidget(btnSameDoc_, 4, 0);
     grid->addWidget(buttonOK_, 4, 1);
     grid->addWidget(remove, 4, 2);
     grid->addWidget(cancel, 4, 3);
-    resize(480, 520);
+    resize(480, 420); // fits a small screen at double scale
 }
 
 // The tree view only reports expand requests; the dialog always grants them.
@@ -121,8 +130,14 @@ void TFormURL::connectTree() {
     nodes_.OnExpanding = [this](TTreeNode* node) { return fillOnExpand(node); };
     auto toggle = [](TTreeNode* node) { node->Expanded() ? node->Collapse() : node->Expand(); };
     connect(treeView_, &TTreeView::ExpandButtonPressed, this, toggle);
+    // Enter (or a double click) on a folder opens it; on a document it makes the link.
     connect(treeView_, &TTreeView::NodeDoubleClicked, this,
-            [toggle](TTreeNode* node, Qt::KeyboardModifiers) { toggle(node); });
+            [this, toggle](TTreeNode* node, Qt::KeyboardModifiers) {
+                if (node->Level() == 0 || IsFolder(CatalogueNodeOf(node)))
+                    toggle(node);
+                else
+                    ButtonOKClick();
+            });
     connect(treeView_, &TTreeView::ExpandKeyPressed, this,
             [](TTreeNode* node, bool expand) { expand ? node->Expand() : node->Collapse(); });
     connect(treeView_, &TTreeView::SelectionChanged, this, &TFormURL::selectionChanged);

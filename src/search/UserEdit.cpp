@@ -83,13 +83,13 @@ TFrmUserEdit::TFrmUserEdit(QWidget* parent)
         connect(edit, &QLineEdit::textChanged, this, &TFrmUserEdit::updateOk);
 
     auto* grid = new QGridLayout(this);
-    grid->addWidget(label(this, "Label1", QStringLiteral("Номер :"), editNumber_), 0, 0);
+    grid->addWidget(label(this, "Label1", QStringLiteral("&Номер :"), editNumber_), 0, 0);
     grid->addWidget(editNumber_, 0, 1);
-    grid->addWidget(label(this, "Label2", QStringLiteral("Дата :"), editDate_), 0, 2);
+    grid->addWidget(label(this, "Label2", QStringLiteral("&Дата :"), editDate_), 0, 2);
     grid->addWidget(editDate_, 0, 3);
-    grid->addWidget(label(this, "Label3", QStringLiteral("Наименование :"), editTitle_), 1, 0);
+    grid->addWidget(label(this, "Label3", QStringLiteral("Н&аименование :"), editTitle_), 1, 0);
     grid->addWidget(editTitle_, 1, 1, 1, 3);
-    grid->addWidget(label(this, "Label4", QStringLiteral("Файл :"), editFile_), 2, 0);
+    grid->addWidget(label(this, "Label4", QStringLiteral("&Файл :"), editFile_), 2, 0);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(editFile_, 1);
     fileRow->addWidget(speedButton1_);

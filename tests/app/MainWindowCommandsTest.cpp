@@ -1,9 +1,9 @@
 // The main window's command table in the running window: one action per
 // command under both of its component names, the reasons of disabled
-// commands, the copy shortcuts and the tool bar's theme icons.
+// commands, the shortcuts and the tool bar's theme icons.
+#include "MainWindowFixture.h"
 #include "app/MainWindow.h"
 #include "app/ShellPrompts.h"
-#include "MainWindowFixture.h"
 #include "bases/Catalogue.h"
 #include "bases/UserBase.h"
 #include "gui/TreeModel.h"
@@ -20,10 +20,12 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <filesystem>
+#include <map>
 
 using namespace kvelo;
 using kvelo::testing::MainWindowFixture;
@@ -154,6 +156,30 @@ TEST_F(MainWindowCommandsTest, CtrlCAndCtrlInsBothCopyTheSelection) {
         ASSERT_NE(data, nullptr) << keys.toString().toStdString();
         EXPECT_EQ(data->text(), QStringLiteral("Body one\r\n")) << keys.toString().toStdString();
     }
+}
+
+// A key that two commands share runs neither on its first press.
+TEST_F(MainWindowCommandsTest, NoTwoCommandsShareAKey) {
+    std::map<QString, QString> owners;
+    auto claim = [&](const QKeySequence& keys, const QString& owner) {
+        const auto [at, added] = owners.emplace(keys.toString(), owner);
+        EXPECT_TRUE(added) << keys.toString().toStdString() << ": " << owner.toStdString()
+                           << " and " << at->second.toStdString();
+    };
+    for (QAction* action : main->findChildren<QAction*>())
+        for (const QKeySequence& keys : action->shortcuts())
+            claim(keys, action->objectName());
+    for (QShortcut* shortcut : main->findChildren<QShortcut*>())
+        claim(shortcut->key(), QStringLiteral("a shortcut of ") + shortcut->parent()->objectName());
+}
+
+// The tool bar is out of the keyboard's reach, and the bookmark menu shares its
+// letter with the bookmark tab: these commands need keys of their own.
+TEST_F(MainWindowCommandsTest, DocumentEditingCommandsHaveKeys) {
+    for (Command command :
+         {Command::Save, Command::Link, Command::DocumentBookmarks, Command::NewBookmark})
+        EXPECT_FALSE(main->Action(command)->shortcuts().isEmpty())
+            << main->Action(command)->objectName().toStdString();
 }
 
 TEST_F(MainWindowCommandsTest, EveryToolButtonHasAnIconOfTheFallbackTheme) {

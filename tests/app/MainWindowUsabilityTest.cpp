@@ -3,6 +3,7 @@
 // dialog, cascaded windows, page set-up for a PDF printer, document
 // properties, Qt's standard texts in the interface language, and every
 // dialog fitting a small screen.
+#include "MainWindowFixture.h"
 #include "app/Dialogs.h"
 #include "app/DocProperties.h"
 #include "app/MainWindow.h"
@@ -14,29 +15,38 @@
 #include "gui/TreeView.h"
 #include "rtfengine/viewer/RtfPrint.h"
 #include "search/BookmarkPrompts.h"
+#include "search/EditFolder.h"
 #include "search/FormEditBookMark.h"
 #include "search/FormFind.h"
 #include "search/FormSelect.h"
+#include "search/FormURL.h"
 #include "search/FormUserBookMark.h"
-#include "MainWindowFixture.h"
+#include "search/UserEdit.h"
 #include "view/FrmView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLayout>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
 #include <QTest>
+
+#include <map>
+#include <vector>
 
 using namespace kvelo;
 using kvelo::testing::MainWindowFixture;
@@ -54,9 +64,7 @@ struct ScriptedPrompts : IShellPrompts {
 
 class MainWindowUsabilityTest : public MainWindowFixture<ScriptedPrompts> {
 protected:
-    void WriteProgramFiles() override {
-        writeUtf8("kvel.ini", "[SETUP]\nLANGUAGE=kvelo.rus\n");
-    }
+    void WriteProgramFiles() override { writeUtf8("kvel.ini", "[SETUP]\nLANGUAGE=kvelo.rus\n"); }
     TTreeNode* folder(const std::string& utf8) {
         const std::string text = cp1251::fromUtf8(utf8);
         for (TTreeNode* n = main->GetCatalogue().TreeBase.GetFirstNode(); n; n = n->GetNext()) {
@@ -225,6 +233,72 @@ TEST_F(MainWindowUsabilityTest, StandardButtonsSpeakTheInterfaceLanguage) {
     EXPECT_EQ(russian.button(QMessageBox::Yes)->text(), QStringLiteral("&Да"));
 }
 
+// Letters that pick one item each: Alt and a letter in the main window (menu
+// titles and tabs), or a letter in an open menu. With two, the first press
+// only moves between them.
+std::vector<std::string> sharedLetters(const QString& where, const QStringList& captions) {
+    std::vector<std::string> clashes;
+    std::map<QString, QString> letters;
+    for (const QString& caption : captions) {
+        const QString letter = QKeySequence::mnemonic(caption).toString();
+        if (letter.isEmpty()) continue;
+        const auto [at, added] = letters.emplace(letter, caption);
+        if (!added)
+            clashes.push_back(
+                (where + QStringLiteral(": ") + at->second + QStringLiteral(" and ") + caption)
+                    .toStdString());
+    }
+    return clashes;
+}
+
+QStringList visibleCaptions(const QMenu& menu) {
+    QStringList captions;
+    for (QAction* action : menu.actions())
+        if (action->isVisible()) captions << action->text();
+    return captions;
+}
+
+// The buttons and the labels that lead to a field.
+QStringList dialogCaptions(const QWidget& dialog) {
+    QStringList captions;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+        captions << button->text();
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->buddy()) captions << label->text();
+    return captions;
+}
+
+TEST_F(MainWindowUsabilityTest, NoTwoItemsShareALetterInAnyShippedLanguage) {
+    struct NoPrompts : IBookmarkPrompts {
+        bool EditFolderDialog(FolderDialogState&) override { return false; }
+        bool Confirm(const QString&) override { return false; }
+        void Inform(std::string_view) override {}
+    } noPrompts;
+    main->NavigateActive("104");
+    TFrmView& view = *main->ActiveView();
+    for (const char* language : {"kvelo.rus", "kvelo.eng", "kvelo.uz"}) {
+        const QString copy = QString::fromStdString(root) + QLatin1String(language);
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(QLatin1String(KVELO_LANG_DIR "/") + QLatin1String(language), copy));
+        AppSettings().SettingsFile->WriteString("SETUP", "LANGUAGE", language);
+        CreateLangFiles();
+        main->Localize();
+        QStringList windowLevel;
+        for (QAction* title : main->menuBar()->actions())
+            windowLevel << title->text();
+        for (int i = 0; i < main->PageControl()->count(); ++i)
+            windowLevel << main->PageControl()->tabText(i);
+        std::vector<std::string> clashes = sharedLetters(QStringLiteral("window"), windowLevel);
+        QList<QMenu*> menus = main->menuBar()->findChildren<QMenu*>();
+        menus << main->PopupMenu();
+        for (QMenu* menu : menus)
+            for (const std::string& clash :
+                 sharedLetters(menu->objectName(), visibleCaptions(*menu)))
+                clashes.push_back(clash);
+        EXPECT_EQ(clashes, std::vector<std::string>()) << language;
+    }
+}
+
 // At 2x a 1400x950 screen holds 700x475 logical pixels; with a title bar and
 // frame, a dialog's content may take 690x440. That also fits 1366x768 at 1x.
 TEST_F(MainWindowUsabilityTest, EveryDialogFitsASmallScreenAtDoubleScale) {
@@ -274,6 +348,12 @@ TEST_F(MainWindowUsabilityTest, EveryDialogFitsASmallScreenAtDoubleScale) {
     TFormEditBookMark inDocument(
         main->ActiveView()->DocViewer(), false, [] {}, noPrompts);
     check(inDocument, "FormEditBookMark");
+    TFormURL link(*main->ActiveView(), main->GetCatalogue().Bases(), main->ImageList1());
+    check(link, "FormURL");
+    TFrmEditFolder folder;
+    check(folder, "FrmEditFolder");
+    TFrmUserEdit document;
+    check(document, "FrmUserEdit");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <sys/stat.h>
 
 namespace kvelo {
@@ -185,6 +186,33 @@ TEST(LinkPresets, TheLinkAtTheSelectionGivesTargetAndBookmark) {
         EXPECT_EQ(preset.targetId, c.targetId) << c.link;
         EXPECT_EQ(preset.bookmark, c.bookmark) << c.link;
     }
+}
+
+TEST_F(FormURLTest, TabGoesThroughTheControlsAsTheyStand) {
+    auto dialog = openDialog();
+    QStringList order;
+    QWidget* widget = dialog->TreeView();
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus) order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != dialog->TreeView());
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
+              "TreeView ComboBox BtnSameDoc ButtonOK Button1 Button2");
+}
+
+TEST_F(FormURLTest, EnterOpensAFolderAndMakesTheLinkOnADocument) {
+    auto dialog = openDialog();
+    TTreeNode* folder = dialog->DialogNodeOf(user->RootNode()->GetFirstChild());
+    ASSERT_NE(folder, nullptr);
+    dialog->TreeView()->Select(folder);
+    const bool wasOpen = folder->Expanded();
+    QTest::keyClick(dialog->TreeView(), Qt::Key_Return);
+    EXPECT_NE(folder->Expanded(), wasOpen);
+    EXPECT_NE(dialog->result(), QDialog::Accepted);
+    choose(*dialog, otherNode);
+    QTest::keyClick(dialog->TreeView(), Qt::Key_Return);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(frame().setLinks, std::vector<std::string>{std::to_string(kOther)});
 }
 
 TEST_F(FormURLTest, TheTargetIsSelectedThroughFoldersReadOnTheWay) {
