@@ -59,6 +59,7 @@ private:
     bool Selected(const TSectionBase& block) const;
     bool NeedsParAfter(const TSectionBase& block, const TSectionBase* next, bool topLevel) const;
     void WriteBlock(const TSectionBase& block);
+    void WriteIgnoredInCell(const TSectionBase& block);
     void WriteParagraph(const TSection& para);
     void WriteBookmarks(const TSectionBase& block);
     void WriteRun(const TSection& para, size_t run);
@@ -119,6 +120,20 @@ namespace {
 bool IsEmptyParagraph(const TSectionBase& block) {
     return block.IsParagraph() && static_cast<const TSection&>(block).IsEmptyFiller();
 }
+
+bool IsRuleOrPage(const TSectionBase& block) {
+    return block.Kind() == TBlockKind::HorzLine || block.Kind() == TBlockKind::Page;
+}
+
+// The block after blocks[i] that the reader of the output sees. Inside a cell
+// the reader ignores \line and \page, so rules and page breaks there (read
+// from a \line between a \cell and the next \intbl) are passed over.
+const TSectionBase* NextSeenBlock(const std::vector<const TSectionBase*>& blocks, size_t i,
+                                  bool topLevel) {
+    for (size_t j = i + 1; j < blocks.size(); ++j)
+        if (topLevel || !IsRuleOrPage(*blocks[j])) return blocks[j];
+    return nullptr;
+}
 } // namespace
 
 // A paragraph is ended by "\par " unless a rule or page break follows (they
@@ -142,15 +157,26 @@ void TRtfWriter::WriteBlocks(const TCell& cell, bool topLevel) {
     for (const auto& block : cell.Blocks)
         if (Selected(*block)) blocks.push_back(block.get());
     for (size_t i = 0; i < blocks.size(); ++i) {
+        if (!topLevel && IsRuleOrPage(*blocks[i])) {
+            WriteIgnoredInCell(*blocks[i]);
+            continue;
+        }
         // An empty paragraph writes nothing of its own: the reader must have
         // one open for it (started by the "\par " that ended the paragraph
         // before). At the start, and after a table, rule or page break, a
         // "\par " starts it.
         if (IsEmptyParagraph(*blocks[i]) && blocks[i]->Length() > 0 && !paragraphOpen_) Par();
         WriteBlock(*blocks[i]);
-        const TSectionBase* next = i + 1 < blocks.size() ? blocks[i + 1] : nullptr;
-        if (NeedsParAfter(*blocks[i], next, topLevel)) Par();
+        if (NeedsParAfter(*blocks[i], NextSeenBlock(blocks, i, topLevel), topLevel)) Par();
     }
+}
+
+// A rule or page break inside a cell is still written for other readers, but
+// ours ignores it there: the paragraph it has open (or not) stays so.
+void TRtfWriter::WriteIgnoredInCell(const TSectionBase& block) {
+    const bool open = paragraphOpen_;
+    WriteBlock(block);
+    paragraphOpen_ = open;
 }
 
 void TRtfWriter::Par() {

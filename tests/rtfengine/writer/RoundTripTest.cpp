@@ -185,6 +185,35 @@ TEST(RoundTripText, CellsWithBoundariesAtOrLeftOfZeroAreKept) {
     }
 }
 
+// The document without its rules and page breaks.
+std::string DescriptionWithoutRules(const TSectionList& doc) {
+    std::istringstream in(Description(doc));
+    std::string kept;
+    for (std::string line; std::getline(in, line);)
+        if (line != "rule" && line != "page") kept += line + "\n";
+    return kept;
+}
+
+// A \line or \page after a \cell and before the next \intbl puts a rule or
+// page break into the cell. The reader ignores both inside a cell's text, so
+// they cannot come back; the paragraphs around them must, without an extra
+// empty one.
+TEST(RoundTripText, RulesAndPageBreaksInACellLeaveItsParagraphsAlone) {
+    const std::string row = "{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell ";
+    for (const char* cell : {
+             "x\\line\\par\\line b", // an empty paragraph between two rules
+             "x\\page\\par\\page b", "x\\line\\par\\page\\par\\line b",
+             "x\\line",            // a rule ends the cell
+             "{ \\line}  \\line'", // a space, a rule, two spaces, a rule
+         }) {
+        const std::string rtf = row + cell + "\\cell\\row}";
+        auto doc = Read(rtf);
+        auto again = Read(WriteRtfString(*doc, true, false));
+        EXPECT_EQ(DocumentText(*again), DocumentText(*doc)) << rtf;
+        EXPECT_EQ(DescriptionWithoutRules(*again), DescriptionWithoutRules(*doc)) << rtf;
+    }
+}
+
 // Real documents written by other programs keep all their text when written
 // and read again.
 TEST(RoundTripText, CorpusFilesKeepTheirText) {
