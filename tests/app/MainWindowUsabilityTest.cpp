@@ -295,6 +295,18 @@ TEST_F(MainWindowUsabilityTest, NoTwoItemsShareALetterInAnyShippedLanguage) {
             for (const std::string& clash :
                  sharedLetters(menu->objectName(), visibleCaptions(*menu)))
                 clashes.push_back(clash);
+        // The dialogs are made anew, so each is localized in this language.
+        TFormUserBookMark bookmark(main->GetCatalogue().TreeBook, main->ImageList1(), 104,
+                                   QStringLiteral("x"), noPrompts, {});
+        TFormEditBookMark inDocument(view.DocViewer(), true, [] {}, noPrompts);
+        TFormURL link(view, main->GetCatalogue().Bases(), main->ImageList1());
+        TFrmEditFolder folder;
+        TFrmUserEdit document;
+        for (const QWidget* dialog : std::initializer_list<const QWidget*>{
+                 &bookmark, &inDocument, &link, &folder, &document})
+            for (const std::string& clash :
+                 sharedLetters(QLatin1String(dialog->metaObject()->className()), dialogCaptions(*dialog)))
+                clashes.push_back(clash);
         EXPECT_EQ(clashes, std::vector<std::string>()) << language;
     }
 }
