@@ -240,7 +240,12 @@ std::unique_ptr<TStream> TFrmView::LoadDoc(int id) {
     const bool selected = catalogue_.SelectDoc(id);
     if (selected) body = catalogue_.GetDocStream();
     base_ = selected ? catalogue_.Current() : nullptr;
-    if (!body || body->Size() == 0) body = textBody(kvLoadStr("noDocument"));
+    // A document of the user's own that has no body yet is an empty page to
+    // paste into, not a missing document.
+    if (!body || body->Size() == 0)
+        body = textBody(selected && base_ && base_->CanEdit()
+                            ? std::string("{\\rtf1\\ansi\\ansicpg1251\\deff0 }")
+                            : kvLoadStr("noDocument"));
     SelectFrame(body.get(), selected && catalogue_.IsRichViewBody());
     tag_ = id;
     loadedFromBase_ = selected;

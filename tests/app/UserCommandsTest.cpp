@@ -176,6 +176,9 @@ TEST_F(UserCommandsTest, ANewDocumentGoesIntoTheFolderOfTheSelectionAndOpens) {
     ASSERT_NE(main->ActiveView(), nullptr);
     EXPECT_EQ(main->ActiveView()->Tag(), user().GetNodeDocId(second)) << "opened";
     EXPECT_EQ(main->TreeBase()->Selected(), second) << "synchronised";
+    IViewer& page = main->ActiveView()->DocViewer();
+    page.SelectAll();
+    EXPECT_EQ(page.GetSelText(), "") << "a document without a body yet is an empty page";
 
     select(folder);
     main->Run(Command::NewDocument); // the dialog is cancelled
