@@ -176,27 +176,12 @@ void BM_StartupWith100000KeyLanguageFile(benchmark::State& state) {
 }
 BENCHMARK(BM_StartupWith100000KeyLanguageFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-struct NullHost : IViewHost {
-    void UpdateCommands() override {}
-    bool SaveDocument(TFrmView&) override { return true; }
-    void CopyToClipboard() override {}
-    void PasteFromClipboard() override {}
-    bool CopyEnabled() override { return false; }
-    bool PasteEnabled() override { return false; }
-    void NavigateActive(const std::string&) override {}
-    TFrmView* OpenNewWindow() override { return nullptr; }
-    void SetExcelEnabled(bool) override {}
-    void WindowActivated(TFrmView&) override {}
-    void WindowChanged(TFrmView&) override {}
-    void WindowClosed(TFrmView&) override {}
-    SaveChoice AskSaveChanges() override { return SaveChoice::Discard; }
-};
 
 void BM_Open1MbDocumentToFirstScreen(benchmark::State& state) {
     const std::string body = rtfOfSize(1 << 20);
     ProgramFolder folder(1, body);
     Catalogue catalogue(CatalogueOptionsFromSettings());
-    NullHost host;
+    TQuietViewHost host;
     for (auto _ : state) {
         TFrmView view(catalogue.Bases(), host);
         view.resize(900, 700);

@@ -35,4 +35,23 @@ public:
     virtual SaveChoice AskSaveChanges() = 0;
 };
 
+// A host that offers nothing and keeps nothing, for a window shown outside
+// the main window (benchmarks, tests); override what a use needs.
+class TQuietViewHost : public IViewHost {
+public:
+    void UpdateCommands() override {}
+    bool SaveDocument(TFrmView&) override { return true; }
+    void CopyToClipboard() override {}
+    void PasteFromClipboard() override {}
+    bool CopyEnabled() override { return false; }
+    bool PasteEnabled() override { return false; }
+    void NavigateActive(const std::string&) override {}
+    TFrmView* OpenNewWindow() override { return nullptr; }
+    void SetExcelEnabled(bool) override {}
+    void WindowActivated(TFrmView&) override {}
+    void WindowChanged(TFrmView&) override {}
+    void WindowClosed(TFrmView&) override {}
+    SaveChoice AskSaveChanges() override { return SaveChoice::Discard; }
+};
+
 } // namespace kvelo

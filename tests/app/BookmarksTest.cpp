@@ -13,6 +13,7 @@
 #include "gui/QtText.h"
 #include "gui/TreeModel.h"
 #include "gui/TreeView.h"
+#include "platform/Streams.h"
 #include "search/BookmarkPrompts.h"
 #include "search/FormEditBookMark.h"
 #include "search/FormUserBookMark.h"
@@ -186,6 +187,10 @@ TEST_F(BookmarksTest, InAUserDocumentTheInDocumentBookmarksCanBeAdded) {
     ASSERT_NE(user, nullptr);
     TTreeNode* made = user->NewDocument(user->RootNode(), 0);
     ASSERT_NE(made, nullptr);
+    ASSERT_TRUE(user->SelectDoc(user->GetNodeDocId(made)));
+    const std::string body = "{\\rtf1\\ansi A paragraph of the user's own.\\par}";
+    TMemoryStream stream(std::vector<uint8_t>(body.begin(), body.end()));
+    user->SetDocStream(stream);
     main->NavigateActive(std::to_string(user->GetNodeDocId(made)));
     main->Run(Command::SelectAll);
     ASSERT_TRUE(enabled(Command::DocumentBookmarks));

@@ -78,21 +78,6 @@ struct LinkFrames : IFrameFactory {
     }
 };
 
-struct QuietHost : IViewHost {
-    void UpdateCommands() override {}
-    bool SaveDocument(TFrmView&) override { return true; }
-    void CopyToClipboard() override {}
-    void PasteFromClipboard() override {}
-    bool CopyEnabled() override { return false; }
-    bool PasteEnabled() override { return false; }
-    void NavigateActive(const std::string&) override {}
-    TFrmView* OpenNewWindow() override { return nullptr; }
-    void SetExcelEnabled(bool) override {}
-    void WindowActivated(TFrmView&) override {}
-    void WindowChanged(TFrmView&) override {}
-    void WindowClosed(TFrmView&) override {}
-    SaveChoice AskSaveChanges() override { return SaveChoice::Discard; }
-};
 
 constexpr int kOther = 10000001;     // RTF with two bookmarks, two folders deep
 constexpr int kOwn = 10000002;       // the window's document
@@ -109,7 +94,7 @@ QString q(const char* utf8) {
 
 class FormURLTest : public CatalogueFixture {
 protected:
-    QuietHost host;
+    TQuietViewHost host;
     LinkFrames frames;
     NodeIcons icons;
     MemoryBase* user = nullptr;

@@ -26,25 +26,14 @@ using kvelo::testing::CatalogueFixture;
 namespace {
 
 // Follows links by navigating the window, as the main window does.
-struct NavigatingHost : IViewHost {
+struct NavigatingHost : TQuietViewHost {
     TFrmView* view = nullptr;
     std::vector<std::string> navigations;
-    void UpdateCommands() override {}
-    bool SaveDocument(TFrmView&) override { return true; }
-    void CopyToClipboard() override {}
-    void PasteFromClipboard() override {}
     bool CopyEnabled() override { return true; }
-    bool PasteEnabled() override { return false; }
     void NavigateActive(const std::string& address) override {
         navigations.push_back(address);
         if (view) view->Navigate(address, true);
     }
-    TFrmView* OpenNewWindow() override { return nullptr; }
-    void SetExcelEnabled(bool) override {}
-    void WindowActivated(TFrmView&) override {}
-    void WindowChanged(TFrmView&) override {}
-    void WindowClosed(TFrmView&) override {}
-    SaveChoice AskSaveChanges() override { return SaveChoice::Discard; }
 };
 
 std::string pngBase64() {
