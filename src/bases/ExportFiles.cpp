@@ -40,17 +40,6 @@ int openFolder(int at, const char* path) {
     return ::openat(at, path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- OutputFolder -----------------------------------------------------------
@@ -98,7 +87,7 @@ void OutputFolder::WriteFile(const std::string& name, const std::vector<uint8_t>
     const int fd =
         ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) throw EStreamError("cannot create " + path_ + "/" + name + ": " + reason());
-    const bool written = writeAll(fd, bytes.data(), bytes.size());
+    const bool written = WriteAllToFd(fd, bytes.data(), bytes.size());
     const std::string why = reason();
     if (::close(fd) != 0 || !written)
         throw EStreamError("cannot write " + path_ + "/" + name + ": " + why);

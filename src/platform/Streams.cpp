@@ -246,10 +246,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     return std::vector<uint8_t>(map.Data(), map.Data() + map.Size());
 }
 
-namespace {
-
-// Writes all of `data` to `fd`; false (errno set) when it could not.
-bool writeAll(int fd, const uint8_t* data, size_t size) {
+bool WriteAllToFd(int fd, const uint8_t* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR) continue;
@@ -259,6 +256,8 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
     }
     return true;
 }
+
+namespace {
 
 // The permission bits a new file gets: those of the file it replaces, else
 // rw-r--r-- less the process's umask.
@@ -297,7 +296,7 @@ void WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         throw EStreamError(reason);
     };
     if (::fchmod(fd, permissionsFor(path)) != 0 ||
-        !writeAll(fd, static_cast<const uint8_t*>(data), size) || ::fsync(fd) != 0)
+        !WriteAllToFd(fd, static_cast<const uint8_t*>(data), size) || ::fsync(fd) != 0)
         fail(fd);
     if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) fail(-1);
     syncFolder(folder.empty() ? "." : folder);

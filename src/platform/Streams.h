@@ -151,5 +151,8 @@ private:
 // replaced, its target is not written.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 void WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// Writes all of `data` to the open file `fd`, going on after short writes and
+// interruptions; false (errno set) when it could not.
+bool WriteAllToFd(int fd, const uint8_t* data, size_t size);
 
 } // namespace kvelo
