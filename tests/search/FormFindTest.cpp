@@ -2,6 +2,7 @@
 // Uzbek supplementary base: base marks, letter buttons, the fields'
 // conditions, running a query into numbered result folders, refinement.
 #include "search/FormFind.h"
+#include "LanguageSections.h"
 
 #include "bases/FindBase.h"
 #include "bases/NodeKinds.h"
@@ -130,7 +131,8 @@ TEST_F(FormFindTest, LetterButtonsAppendToTheTextFieldOnly) {
     EXPECT_EQ(form->Conditions().text, "ab\xA2\xBA\xB3\xBC");
     // The buttons and the field show the Uzbek letters, not є і ј.
     EXPECT_EQ(editText()->currentText(), QString::fromUtf8("abўқғҳ"));
-    EXPECT_EQ(panel->findChild<QPushButton*>(QStringLiteral("Button2"))->text(), QString::fromUtf8("қ"));
+    EXPECT_EQ(panel->findChild<QPushButton*>(QStringLiteral("Button2"))->text(),
+              QString::fromUtf8("қ"));
     EXPECT_EQ(form->Conditions().title, "t");
     EXPECT_EQ(editText()->lineEdit()->cursorPosition(), 6);
 }
@@ -332,21 +334,8 @@ namespace {
 // component of its form, and every form has its section.
 TEST_F(FormFindTest, LanguageFilesAddressExistingComponents) {
     TFormSelect select;
-    const std::pair<const char*, QWidget*> forms[] = {{"FormFind", form.get()},
-                                                      {"FormSelect", &select}};
-    for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
-        const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
-        for (auto [section, widget] : forms) {
-            const auto keys = lang.ReadSection(section);
-            EXPECT_FALSE(keys.empty()) << file << " [" << section << "]";
-            for (const std::string& key : keys) {
-                const std::string component = key.substr(0, key.find('.'));
-                if (component == "Caption") continue;
-                EXPECT_NE(widget->findChild<QObject*>(QString::fromStdString(component)), nullptr)
-                    << file << " [" << section << "] " << key;
-            }
-        }
-    }
+    testing::ExpectLanguageFilesAddressComponents(
+        {{"FormFind", form.get()}, {"FormSelect", &select}});
 }
 
 } // namespace

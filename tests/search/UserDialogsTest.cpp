@@ -1,6 +1,7 @@
 // The folder and document dialogs of the user base: when OK may be pressed,
 // what goes in comes back out (also the settings that are never shown), and
 // the language files address their controls.
+#include "LanguageSections.h"
 #include "search/EditFolder.h"
 #include "search/UserEdit.h"
 
@@ -151,21 +152,8 @@ TEST(UserEditDialogTest, FileFiltersTakeTheFormOfQtFileDialogs) {
 TEST(UserDialogsTest, LanguageFilesAddressExistingComponents) {
     TFrmEditFolder folder;
     TFrmUserEdit document;
-    const std::pair<const char*, QWidget*> forms[] = {{"FrmEditFolder", &folder},
-                                                      {"FrmUserEdit", &document}};
-    for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
-        const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
-        for (auto [section, widget] : forms) {
-            const auto keys = lang.ReadSection(section);
-            EXPECT_FALSE(keys.empty()) << file << " [" << section << "]";
-            for (const std::string& key : keys) {
-                const std::string component = key.substr(0, key.find('.'));
-                if (component == "Caption") continue;
-                EXPECT_NE(widget->findChild<QObject*>(QString::fromStdString(component)), nullptr)
-                    << file << " [" << section << "] " << key;
-            }
-        }
-    }
+    testing::ExpectLanguageFilesAddressComponents(
+        {{"FrmEditFolder", &folder}, {"FrmUserEdit", &document}});
 }
 
 } // namespace
