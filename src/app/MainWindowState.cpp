@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMimeData>
 #include <QTabWidget>
 
@@ -199,14 +200,18 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
     return nullptr;
 }
 
-// A disabled command's tool tip and status bar text say why.
+// A tool button's tip names the command's first key, and when the command is
+// disabled the tip and the status bar text say why.
 void TFrmMain::applyState(QAction* action, const char* reason) {
     action->setEnabled(reason == nullptr);
     const QString why = reason ? LoadStr(reason) : QString();
     action->setProperty(kDisabledReason, why);
-    const QString hint = action->property(kHint).toString();
-    if (hint.isEmpty()) return;
-    action->setToolTip(why.isEmpty() ? hint : hint + QStringLiteral(" — ") + why);
+    QString tip = action->property(kHint).toString();
+    if (tip.isEmpty()) return;
+    if (!action->shortcut().isEmpty())
+        tip += QStringLiteral(" (") + action->shortcut().toString(QKeySequence::NativeText) +
+               QLatin1Char(')');
+    action->setToolTip(why.isEmpty() ? tip : tip + QStringLiteral(" — ") + why);
     action->setProperty(kShownTip, action->toolTip());
 }
 

@@ -127,19 +127,19 @@ TEST_F(MainWindowCommandsTest, DisabledCommandsSayWhyInTheStatusBarAndTheToolTip
     ASSERT_FALSE(close->isEnabled());
     EXPECT_EQ(statusOver(menu("NFile"), close), QStringLiteral("Нет окна документа"));
     QAction* copy = main->Action(Command::Copy);
-    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия — Нет окна документа"));
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия (Ctrl+C) — Нет окна документа"));
 
     main->NavigateActive("101");
     ASSERT_FALSE(copy->isEnabled());
     EXPECT_EQ(statusOver(menu("NEditMenu"), copy), QStringLiteral("Ничего не выделено"));
-    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия — Ничего не выделено"));
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия (Ctrl+C) — Ничего не выделено"));
     main->Run(Command::SelectAll);
     ASSERT_TRUE(copy->isEnabled());
-    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия")) << "no reason once enabled";
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия (Ctrl+C)")) << "no reason once enabled";
     EXPECT_EQ(statusOver(menu("NEditMenu"), copy), QStringLiteral("Копия"));
 
     main->Localize(); // a new language keeps the hint without the old reason
-    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия"));
+    EXPECT_EQ(copy->toolTip(), QStringLiteral("Копия (Ctrl+C)"));
 }
 
 TEST_F(MainWindowCommandsTest, CtrlCAndCtrlInsBothCopyTheSelection) {
