@@ -2,6 +2,7 @@
 // 10,000 documents in 500 folders and a bookmark file of 5,000 bookmarks
 // (budget: 50 ms each, a save including its syncs), and a global search
 // over a collection that holds such a user base.
+#include "ScratchFolder.h"
 #include "bases/BookBase.h"
 #include "bases/KveloBases.h"
 #include "bases/NodeKinds.h"
@@ -24,20 +25,6 @@ constexpr int FolderCount = 500;
 constexpr int DocumentsPerFolder = 20; // 10,000 documents
 constexpr int BookmarkCount = 5000;
 constexpr int BookmarksPerFolder = 50;
-
-// A fresh folder under the temporary folder, removed at exit.
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/kvelo-bench-XXXXXX";
-        path_ = std::string(::mkdtemp(pattern)) + "/";
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 TTreeNode* AddNode(TTreeNode* parent, const std::string& text, int image, int32_t docId,
                    TDateTime date, RecordClass recordClass) {
@@ -85,7 +72,7 @@ void MakeBookmarks(const std::string& folder) {
 }
 
 void BM_UserBaseLoad(benchmark::State& state) {
-    Scratch scratch;
+    bench::ScratchFolder scratch;
     MakeUserBase(scratch.Path());
     for (auto _ : state) {
         TTreeNodes tree;
@@ -96,7 +83,7 @@ void BM_UserBaseLoad(benchmark::State& state) {
 BENCHMARK(BM_UserBaseLoad)->Unit(benchmark::kMillisecond);
 
 void BM_UserBaseSave(benchmark::State& state) {
-    Scratch scratch;
+    bench::ScratchFolder scratch;
     MakeUserBase(scratch.Path());
     TTreeNodes tree;
     TUserBase base(scratch.Path(), tree.AddChild(nullptr, "c"), "Mine");
@@ -106,7 +93,7 @@ void BM_UserBaseSave(benchmark::State& state) {
 BENCHMARK(BM_UserBaseSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BookmarksLoad(benchmark::State& state) {
-    Scratch scratch;
+    bench::ScratchFolder scratch;
     MakeBookmarks(scratch.Path());
     for (auto _ : state) {
         TTreeNodes tree;
@@ -117,7 +104,7 @@ void BM_BookmarksLoad(benchmark::State& state) {
 BENCHMARK(BM_BookmarksLoad)->Unit(benchmark::kMillisecond);
 
 void BM_BookmarksFlush(benchmark::State& state) {
-    Scratch scratch;
+    bench::ScratchFolder scratch;
     MakeBookmarks(scratch.Path());
     TTreeNodes tree;
     TBookBase base(tree, scratch.Path());
@@ -130,7 +117,7 @@ BENCHMARK(BM_BookmarksFlush)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A title word found inside longer words, then number and date criteria.
 void BM_GlobalSearchWithUserBase(benchmark::State& state) {
-    Scratch scratch;
+    bench::ScratchFolder scratch;
     MakeUserBase(scratch.Path());
     TTreeNodes tree;
     TTreeNode* root = tree.AddChild(nullptr, "catalogue");

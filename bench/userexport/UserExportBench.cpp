@@ -1,6 +1,7 @@
 // Export and import of a user base of 2,000 documents in 100 folders, each
 // body a small RTF text with two links to other documents of the base: the
 // whole transfer, with every file written and synced.
+#include "ScratchFolder.h"
 #include "bases/NodeKinds.h"
 #include "bases/UserBase.h"
 #include "bases/UserExport.h"
@@ -19,19 +20,6 @@ using namespace kvelo;
 
 constexpr int FolderCount = 100;
 constexpr int DocumentsPerFolder = 20; // 2,000 documents
-
-class Scratch {
-public:
-    Scratch() {
-        char pattern[] = "/tmp/kvelo-bench-XXXXXX";
-        path_ = std::string(::mkdtemp(pattern)) + "/";
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string Body(int32_t id) {
     std::string rtf = "{\\rtf1\\ansi Decree " + std::to_string(id) + ". See ";
@@ -69,7 +57,7 @@ void MakeUserBase(const std::string& folder) {
 }
 
 void BM_ExportUserDocuments(benchmark::State& state) {
-    Scratch scratch;
+    bench::ScratchFolder scratch;
     MakeUserBase(scratch.Path() + "user/");
     TTreeNodes tree;
     TUserBase user(scratch.Path() + "user/", tree.AddChild(nullptr, "c"), "Mine");
@@ -85,7 +73,7 @@ void BM_ExportUserDocuments(benchmark::State& state) {
 BENCHMARK(BM_ExportUserDocuments)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ImportUserDocuments(benchmark::State& state) {
-    Scratch scratch;
+    bench::ScratchFolder scratch;
     MakeUserBase(scratch.Path() + "user/");
     {
         TTreeNodes tree;

@@ -75,7 +75,7 @@ struct RecordingFactory : IFrameFactory {
     }
 };
 
-struct FakeHost : IViewHost {
+struct FakeHost : TQuietViewHost {
     int updates = 0, changes = 0, saves = 0, questions = 0;
     bool excel = false, saveWrites = true;
     SaveChoice answer = SaveChoice::Discard;
@@ -85,16 +85,8 @@ struct FakeHost : IViewHost {
         if (saveWrites) view.SetModified(false);
         return saveWrites;
     }
-    void CopyToClipboard() override {}
-    void PasteFromClipboard() override {}
-    bool CopyEnabled() override { return false; }
-    bool PasteEnabled() override { return false; }
-    void NavigateActive(const std::string&) override {}
-    TFrmView* OpenNewWindow() override { return nullptr; }
     void SetExcelEnabled(bool e) override { excel = e; }
-    void WindowActivated(TFrmView&) override {}
     void WindowChanged(TFrmView&) override { ++changes; }
-    void WindowClosed(TFrmView&) override {}
     SaveChoice AskSaveChanges() override {
         ++questions;
         return answer;
