@@ -1,0 +1,32 @@
+// The editor's native format: a body that begins with "-8 ". Versioned and
+// documented in docs/richedit-format.md; the reader checks every length and
+// count against the bytes left and refuses what it cannot read.
+#pragma once
+
+#include <QByteArray>
+
+#include <stdexcept>
+
+class QTextDocument;
+
+namespace kvelo::richedit {
+
+// The first bytes of every native body.
+inline constexpr char kNativeSignature[] = "-8 ";
+
+class TNativeFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether `bytes` starts like a native body.
+bool IsNativeBody(const QByteArray& bytes);
+
+// The whole document in native format.
+QByteArray WriteNative(const QTextDocument& document);
+
+// Replaces the content of `document` by the body (no undo step is kept);
+// throws TNativeFormatError for a damaged or unknown body.
+void ReadNative(const QByteArray& bytes, QTextDocument& document);
+
+} // namespace kvelo::richedit
