@@ -149,11 +149,11 @@ int TextCommand(const std::vector<std::string>& argv) {
 } // namespace
 
 void RegisterEditorCommands() {
-    RegisterCommand({"native", "IN -o OUT", "write an RTF (or native) body in the editor's native format",
-                     NativeCommand});
+    RegisterCommand({"native", "IN -o OUT",
+                     "write an RTF (or native) body in the editor's native format", NativeCommand});
     RegisterCommand({"rtf", "IN -o OUT.rtf", "write a native (or RTF) body as RTF", RtfCommand});
-    RegisterCommand({"text", "FILE", "print the plain text (UTF-8) of an RTF or native body",
-                     TextCommand});
+    RegisterCommand(
+        {"text", "FILE", "print the plain text (UTF-8) of an RTF or native body", TextCommand});
 }
 
 } // namespace kvelo::rtftool
