@@ -450,27 +450,34 @@ void TDocumentBuilder::AddTable(const TRtfTable& table) {
     // Qt keeps a block before a table that starts its frame, and one after
     // every table; DocumentToModel passes over them.
     QTextTable* qtable = cursor_.insertTable(rows, columns, format);
-    for (const TPlacedCell& p : placed) {
+    for (const TPlacedCell& p : placed)
         if (p.RowSpan > 1 || p.ColumnSpan > 1)
             qtable->mergeCells(p.Row, p.Column, p.RowSpan, p.ColumnSpan);
-        QTextTableCell cell = qtable->cellAt(p.Row, p.Column);
-        cell.setFormat(CellFormat(*p.Cell, table.Rows[static_cast<size_t>(p.Row)]->RowHeightTwips));
+    // Every change inside a table makes Qt lay out its grid again at the next
+    // cellAt, so the cells are looked up once; they are filled from the last
+    // to the first, so the start of each is where it was found.
+    std::vector<QTextTableCell> cells;
+    for (const TPlacedCell& p : placed)
+        cells.push_back(qtable->cellAt(p.Row, p.Column));
+    std::vector<int> starts;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        cells[i].setFormat(CellFormat(
+            *placed[i].Cell, table.Rows[static_cast<size_t>(placed[i].Row)]->RowHeightTwips));
+        starts.push_back(cells[i].firstPosition());
     }
-    bool first = true;
-    for (const TPlacedCell& p : placed) {
-        cursor_ = qtable->cellAt(p.Row, p.Column).firstCursorPosition();
+    for (size_t i = placed.size(); i-- > 0;) {
+        cursor_.setPosition(starts[i]);
         fresh_ = true;
         cellStart_ = true;
-        if (first) {
+        if (i == 0) {
             // The table's own bookmarks, and those of a page break before it,
             // go to the start of its first cell.
             for (const std::string& name : pending_)
                 InsertCheckpoint(cursor_, FromCp(name));
             pending_.clear();
             AddCheckpoints(table);
-            first = false;
         }
-        AddBlocks(p.Cell->Content);
+        AddBlocks(placed[i].Cell->Content);
         cellStart_ = false;
     }
     cursor_ = qtable->lastCursorPosition();
@@ -825,7 +832,11 @@ void ModelToDocument(const TSectionList& model, QTextDocument& document) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    // One edit: Qt brings its frames up to date once, not after every insert.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     TDocumentBuilder(model, document).Build();
+    edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
 }
 

@@ -2,7 +2,8 @@
 // format through the same bridge the editor uses, and a "text" command that
 // reads native bodies as well as RTF (told apart by their first bytes). The
 // editor's document needs Qt's font machinery: it runs on the offscreen
-// platform unless QT_QPA_PLATFORM names another, so no display is needed. Outputs are written atomically.
+// platform unless QT_QPA_PLATFORM names another, so no display is needed.
+// Outputs are written atomically.
 #include "Commands.h"
 
 #include "platform/Streams.h"
