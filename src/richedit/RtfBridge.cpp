@@ -55,7 +55,8 @@ std::string ToCp(const QString& text) {
 }
 
 // Item tags: comma text of name=value pairs; a pair holding a blank, a comma
-// or a quote is enclosed in quotes with inner quotes doubled.
+// or a quote is enclosed in quotes with inner quotes doubled. The routines
+// read and write them the same way; this document library cannot use theirs.
 QString TagPair(const QString& name, const QString& value) {
     QString pair = name + QLatin1Char('=') + value;
     const bool quote = std::any_of(pair.begin(), pair.end(), [](QChar c) {
@@ -66,9 +67,16 @@ QString TagPair(const QString& name, const QString& value) {
     return QLatin1Char('"') + pair + QLatin1Char('"');
 }
 
+// Comma text as a string list reads it: blanks outside quotes separate too.
 QStringList TagPairs(const QString& tag) {
     QStringList pairs;
     int i = 0;
+    const auto isBlank = [&](int at) { return tag[at].unicode() <= ' '; };
+    const auto skipBlanks = [&] {
+        while (i < tag.size() && isBlank(i))
+            ++i;
+    };
+    skipBlanks();
     while (i < tag.size()) {
         QString pair;
         if (tag[i] == QLatin1Char('"')) {
@@ -83,16 +91,16 @@ QStringList TagPairs(const QString& tag) {
                     break;
                 }
             }
-            while (i < tag.size() && tag[i] != QLatin1Char(','))
-                ++i;
         } else {
-            const int comma = tag.indexOf(QLatin1Char(','), i);
-            const int end = comma < 0 ? tag.size() : comma;
-            pair = tag.mid(i, end - i);
-            i = end;
+            const int start = i;
+            while (i < tag.size() && !isBlank(i) && tag[i] != QLatin1Char(','))
+                ++i;
+            pair = tag.mid(start, i - start);
         }
-        ++i; // the comma
         pairs += pair;
+        skipBlanks();
+        if (i < tag.size() && tag[i] == QLatin1Char(',')) ++i;
+        skipBlanks();
     }
     return pairs;
 }

@@ -143,6 +143,7 @@ TEST(RtfBridgeLinks, WrittenBookmarkPartGetsOnePrefix) {
         {QStringLiteral("url=12345#A_1"), "HYPERLINK \"12345\" \\\\l \"bm_A_1\""},
         {QStringLiteral("url=12345#"), "HYPERLINK \"12345\" }"},
         {QStringLiteral("\"url=1#a\"\"b\""), "\\\\l \"bm_a\"\"b\"}"},
+        {QStringLiteral("alt=x \"url=5#a b\",size=2"), "HYPERLINK \"5\" \\\\l \"bm_a b\""},
     };
     for (const auto& [tag, written] : cases) {
         QTextDocument document;
