@@ -542,8 +542,9 @@ bool HasContent(const QTextBlock& block) {
     return false;
 }
 
-// Qt's own blocks around tables: the one before a table at the start of a
-// frame or right after another table, and the one after the last table.
+// Qt's own blocks: the one before a table at the start of a frame or right
+// after another table, the one after the last table, and the one block of
+// an empty document.
 bool IsFrameFiller(const QTextBlock& block, bool afterFrameOrAtStart, bool beforeFrame, bool last) {
     if (block.length() > 1) return false;
     const QTextBlockFormat format = block.blockFormat();
@@ -567,9 +568,7 @@ void TModelBuilder::AddItems(QTextFrame::iterator it, TCell& container) {
         QTextFrame::iterator next = it;
         ++next;
         const bool beforeFrame = !next.atEnd() && next.currentFrame();
-        const bool atStart = afterFrameOrAtStart && container.Empty();
-        if (!IsFrameFiller(it.currentBlock(), afterFrameOrAtStart, beforeFrame, next.atEnd()) ||
-            (atStart && !beforeFrame && next.atEnd()))
+        if (!IsFrameFiller(it.currentBlock(), afterFrameOrAtStart, beforeFrame, next.atEnd()))
             AddBlock(it.currentBlock(), container);
         afterFrameOrAtStart = false;
     }
