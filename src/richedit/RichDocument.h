@@ -53,6 +53,12 @@ enum Property : int {
     ParaBorderColor,    // QColor
     ParaBorderOffset,   // int pixels between text and border
     ParaStyleProtected, // bool: paragraph conversions leave the paragraph alone
+
+    // Style conversion: what Qt's formats have no property for.
+    ParaReadOnly = QTextFormat::UserProperty + 80, // bool, block: the paragraph is not to be edited
+    ParaKeepLinesTogether,                         // bool, block
+    ParaKeepWithNext,                              // bool, block
+    CharLanguage,                                  // int, char: language id (RTF \lang)
 };
 
 enum ObjectType : int {
