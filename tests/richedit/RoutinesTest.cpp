@@ -237,6 +237,46 @@ TEST(ItemEnumerator, DescendsIntoNestedTables) {
               QStringList({Q(""), Q("T"), Q("x"), Q("T"), Q("y"), Q(""), Q("z"), Q("")}));
 }
 
+QStringList Labels(const TItemList& items) {
+    QStringList labels;
+    for (int i = 0; i < items.Count(); ++i)
+        labels << Label(items.Item(i), items.Document()) + Q("@") +
+                      QString::number(items.Item(i).Start);
+    return labels;
+}
+
+TEST(ItemList, SliceHoldsTheItemsOfTheBlocksAndTablesItReaches) {
+    // "p1" | table (cell (0,0): "x" and a nested table holding "y"; cell (0,1): "z") |
+    // a plain frame holding "f" | "p2" with a picture.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(Q("p1"));
+    QTextTable* outer = cursor.insertTable(1, 2);
+    QTextCursor inFirst = outer->cellAt(0, 0).firstCursorPosition();
+    inFirst.insertText(Q("x"));
+    inFirst.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(Q("y"));
+    outer->cellAt(0, 1).firstCursorPosition().insertText(Q("z"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertFrame(QTextFrameFormat());
+    cursor.insertText(Q("f"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Q("p2"));
+    InsertPicture(cursor, TRichPicture{});
+    const int end = document.characterCount() - 1;
+
+    EXPECT_EQ(Labels(TItemList::Slice(document, 0, end)), Labels(TItemList::OfDocument(document)));
+    const QTextTableCell first = outer->cellAt(0, 0);
+    EXPECT_EQ(Labels(TItemList::Slice(document, first.firstPosition(), first.lastPosition())),
+              Labels(TItemList::OfCell(*outer, 0, 0)));
+
+    const int p2 = document.lastBlock().position();
+    EXPECT_EQ(Labels(TItemList::Slice(document, p2 + 1, p2 + 1)),
+              QStringList({Q("p2@") + QString::number(p2), Q("P@") + QString::number(p2 + 2)}));
+    const QStringList acrossTheTable = Labels(TItemList::Slice(document, 1, first.firstPosition()));
+    ASSERT_EQ(acrossTheTable.size(), 2);
+    EXPECT_EQ(acrossTheTable[1], Q("T@") + QString::number(outer->firstPosition() - 1));
+}
+
 TEST(ItemWalk, SelectionRangeRules) {
     // "aaa" bold, "bbb" plain, "ccc" italic, then a table whose cell (0,0) holds "x".
     Editor editor;
