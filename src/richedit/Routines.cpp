@@ -463,7 +463,7 @@ QString TRichViewConversion::ConvertTag(const TRVItem& item) const {
 void TRichViewConversion::ApplyFont(QTextEdit& editor) const {
     const QTextCursor selection = editor.textCursor();
     if (!selection.hasSelection()) { // the format of what is typed next
-        const QTextCharFormat typing = editor.currentCharFormat();
+        const QTextCharFormat typing = TextFormatOf(editor.currentCharFormat());
         if (!typing.boolProperty(StyleProtected)) editor.setCurrentCharFormat(ConvertFont(typing));
         return;
     }
