@@ -350,15 +350,19 @@ void RV_RemoveBookmark(QTextEdit& editor, const QString& name) {
 namespace {
 
 // The format properties each mask bit stands for. A property the template
-// lacks is removed, which switches flags such as bold or underline off.
+// lacks is removed, which switches flags such as bold or underline off,
+// unless the entry keeps the text's own value then (a character set is
+// known only for fonts that came from RTF).
 template <typename Bit> struct MaskProperties {
     Bit Bits;
     std::initializer_list<int> Properties;
+    bool KeepWhenAbsent = false;
 };
 
 const MaskProperties<uint32_t> kFontProperties[] = {
     {fmName, {QTextFormat::FontFamilies, QTextFormat::FontFamily}},
     {fmSize, {QTextFormat::FontPointSize, QTextFormat::FontPixelSize}},
+    {fmCharset, {RtfFontCharset}, true},
     {fmBold, {QTextFormat::FontWeight}},
     {fmItalic, {QTextFormat::FontItalic}},
     {fmUnderline, {QTextFormat::FontUnderline, QTextFormat::TextUnderlineStyle}},
@@ -397,7 +401,7 @@ Format CopyMasked(Format format, const Format& from, Bit mask,
         for (int property : entry.Properties) {
             if (from.hasProperty(property))
                 format.setProperty(property, from.property(property));
-            else
+            else if (!entry.KeepWhenAbsent)
                 format.clearProperty(property);
         }
     }

@@ -682,6 +682,17 @@ TEST(StyleConversion, MaskedFlagsAreSwitchedAsInTheTemplate) {
     EXPECT_EQ(ItemTagOf(converted), Q("url=1"));
 }
 
+TEST(StyleConversion, CharacterSetIsCopiedOnlyWhenTheTemplateHasOne) {
+    QTextCharFormat text;
+    text.setProperty(RtfFontCharset, 204);
+    TRichViewConversion conversion;
+    conversion.FontMask = fmCharset;
+    EXPECT_EQ(conversion.ConvertFont(text).intProperty(RtfFontCharset), 204);
+    conversion.FontTemplate.setProperty(RtfFontCharset, 0);
+    EXPECT_EQ(conversion.ConvertFont(text).intProperty(RtfFontCharset), 0);
+    EXPECT_TRUE(conversion.ConvertFont(text).hasProperty(RtfFontCharset));
+}
+
 TEST(StyleConversion, ParagraphsProtectedAndBordered) {
     Editor editor;
     QTextCursor cursor(&editor.Doc());
