@@ -1,5 +1,6 @@
 #include "richedit/Routines.h"
 #include "richedit/RichDocument.h"
+#include "richedit/RtfBridge.h"
 #include "richedit/RvItems.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -627,6 +628,56 @@ TEST(Bookmarks, YOfAGoneCheckpointIsMinusOne) {
     EXPECT_GE(RV_GetBookMarkY(editor.edit, checkpoint), 0);
     RV_RemoveBookmark(editor.edit, Q("bm_A"));
     EXPECT_EQ(RV_GetBookMarkY(editor.edit, checkpoint), -1);
+}
+
+// ---- Through RTF -------------------------------------------------------------
+
+TEST(RoutinesAndRtf, LinksAndBookmarksMadeHereTravelThroughRtf) {
+    Editor editor;
+    QTextCursor(&editor.Doc()).insertText(Q("see Article 5 and more"));
+    editor.Select(4, 13);
+    RV_SetHyperLink(editor.edit, Q("12345#A_1"));
+    editor.Caret(18);
+    RV_InsertBookMark(editor.edit, Q("bm_A_1"));
+    ASSERT_EQ(RV_GetBookmarks(editor.Doc()).value(0).Position, 18);
+    const QByteArray rtf = WriteRtf(editor.Doc(), true);
+    EXPECT_TRUE(rtf.contains("HYPERLINK \"12345\" \\\\l \"bm_A_1\"")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("bkmkstart bm_A_1")) << rtf.constData();
+
+    Editor back;
+    ReadRtf(rtf, back.Doc());
+    back.Caret(8);
+    EXPECT_EQ(RV_GetCurrentHyperLink(back.edit), Q("12345#A_1"));
+    ASSERT_TRUE(RV_FindBookmarkByName(back.Doc(), Q("A_1")).has_value());
+
+    RV_DeleteHyperLink(back.edit);
+    RV_RemoveBookmark(back.edit, Q("BM_a_1"));
+    const QByteArray plain = WriteRtf(back.Doc(), true);
+    EXPECT_FALSE(plain.contains("HYPERLINK")) << plain.constData();
+    EXPECT_FALSE(plain.contains("bkmkstart")) << plain.constData();
+}
+
+TEST(RoutinesAndRtf, BookmarkInATableCellOfAnRtfBodyIsScrolledTo) {
+    std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 intro\\par"
+        "\\trowd\\cellx2000\\cellx4000 1\\line 2\\line 3\\cell b\\cell\\row"
+        "\\trowd\\cellx2000\\cellx4000 c\\cell {\\*\\bkmkstart bm_T}d{\\*\\bkmkend bm_T}"
+        "\\cell\\row";
+    for (int i = 0; i < 80; ++i)
+        rtf += "\\par line";
+    rtf += "}";
+    Editor editor;
+    ReadRtf(QByteArray::fromStdString(rtf), editor.Doc());
+    const auto checkpoint = RV_FindBookmarkByName(editor.Doc(), Q("T"));
+    ASSERT_TRUE(checkpoint.has_value());
+    const int y = RV_GetBookMarkY(editor.edit, *checkpoint);
+    auto* table = qobject_cast<QTextTable*>(editor.Doc().rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    const QTextBlock firstRow = table->cellAt(0, 0).lastCursorPosition().block();
+    const QRectF firstRowRect = editor.Doc().documentLayout()->blockBoundingRect(firstRow);
+    EXPECT_GE(y, firstRowRect.bottom() - 1);
+    RV_GotoBookmark(editor.edit, Q("T"));
+    EXPECT_EQ(editor.edit.verticalScrollBar()->value(), y);
 }
 
 // ---- Style conversion --------------------------------------------------------
