@@ -152,9 +152,12 @@ QTextCharFormat TextFormatOf(QTextCharFormat format) {
     return format;
 }
 
-// The selected part of an item: the whole item when the selection is empty.
+// The selected part of an item: the whole item when the selection is empty or
+// a rectangle of table cells (whose corners need not be its first and last
+// positions).
 std::pair<int, int> SelectedPart(const TRVItem& item, const QTextCursor& selection) {
-    if (!selection.hasSelection()) return {item.Start, item.End};
+    if (!selection.hasSelection() || selection.hasComplexSelection())
+        return {item.Start, item.End};
     return {std::max(item.Start, selection.selectionStart()),
             std::min(item.End, selection.selectionEnd())};
 }

@@ -816,6 +816,32 @@ TEST(StyleConversion, OneUndoTakesBackFontParagraphAndTags) {
     EXPECT_EQ(editor.TagAt(1), Q("a=1"));
 }
 
+TEST(StyleConversion, ARectangleOfCellsIsConvertedWhole) {
+    Editor editor;
+    QTextTable* table = QTextCursor(&editor.Doc()).insertTable(2, 2);
+    const char* texts[] = {"aa", "bb", "cc", "dd"};
+    for (int i = 0; i < 4; ++i)
+        table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(Q(texts[i]));
+    // From the top right cell to the bottom left one: all four cells.
+    editor.Select(table->cellAt(0, 1).firstPosition() + 1, table->cellAt(1, 0).firstPosition() + 1);
+    ASSERT_TRUE(editor.edit.textCursor().hasComplexSelection());
+    TRichViewConversion conversion;
+    conversion.FontTemplate.setFontWeight(QFont::Bold);
+    conversion.FontMask = fmBold;
+    conversion.SetProperty(Q("k"), Q("v"));
+    conversion.Apply(editor.edit);
+    for (int i = 0; i < 4; ++i) {
+        const QTextTableCell cell = table->cellAt(i / 2, i % 2);
+        for (int position : {cell.firstPosition(), cell.firstPosition() + 1}) {
+            SCOPED_TRACE(position);
+            EXPECT_EQ(editor.FormatAt(position).fontWeight(), QFont::Bold);
+            EXPECT_EQ(editor.TagAt(position), Q("k=v"));
+        }
+    }
+    EXPECT_EQ(editor.Doc().toPlainText().remove(QChar::ParagraphSeparator).remove(Q("\n")),
+              Q("aabbccdd"));
+}
+
 TEST(StyleConversion, WithoutSelectionTheFontIsForTyping) {
     Editor editor;
     QTextCursor(&editor.Doc()).insertText(Q("abc"));
