@@ -821,8 +821,11 @@ TEST(StyleConversion, ARectangleOfCellsIsConvertedWhole) {
     QTextTable* table = QTextCursor(&editor.Doc()).insertTable(2, 2);
     const char* texts[] = {"aa", "bb", "cc", "dd"};
     for (int i = 0; i < 4; ++i)
-        table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(Q(texts[i]));
-    // From the top right cell to the bottom left one: all four cells.
+        table->cellAt(i / 2, i % 2)
+            .firstCursorPosition()
+            .insertText(Q(texts[i]), i == 2 ? Italic() : QTextCharFormat());
+    // From the top right cell to the bottom left one: all four cells, each
+    // keeping what it had of its own.
     editor.Select(table->cellAt(0, 1).firstPosition() + 1, table->cellAt(1, 0).firstPosition() + 1);
     ASSERT_TRUE(editor.edit.textCursor().hasComplexSelection());
     TRichViewConversion conversion;
@@ -836,6 +839,7 @@ TEST(StyleConversion, ARectangleOfCellsIsConvertedWhole) {
             SCOPED_TRACE(position);
             EXPECT_EQ(editor.FormatAt(position).fontWeight(), QFont::Bold);
             EXPECT_EQ(editor.TagAt(position), Q("k=v"));
+            EXPECT_EQ(editor.FormatAt(position).fontItalic(), i == 2);
         }
     }
     EXPECT_EQ(editor.Doc().toPlainText().remove(QChar::ParagraphSeparator).remove(Q("\n")),
