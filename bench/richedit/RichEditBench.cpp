@@ -45,7 +45,7 @@ void Fill(QTextDocument& document) {
         QStringLiteral("Статья устанавливает порядок применения настоящего закона и иных актов, ");
     for (int i = 0; document.characterCount() < kDocumentChars; ++i) {
         for (int run = 0; run < 6; ++run)
-            cursor.insertText(words, Styled(i + run));
+            cursor.insertText(words + QString::number(i * 7919 % 100003 + run), Styled(i + run));
         if (i % 50 == 0) AddTable(cursor, i);
         if (i % 200 == 0) InsertPicture(cursor, picture);
         if (i % 20 == 0) InsertCheckpoint(cursor, QStringLiteral("bm_A_%1").arg(i));

@@ -15,7 +15,7 @@ namespace kvelo::richedit {
 namespace {
 
 const QColor kGridColour(150, 150, 150);
-const QColor kPageBreakColour(120, 120, 120);
+const QColor kPageBreakColour(70, 110, 190);
 
 bool HasNoBorder(const QTextTable& table) {
     const QTextTableFormat format = table.format();

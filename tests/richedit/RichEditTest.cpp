@@ -137,5 +137,20 @@ TEST(RichEdit, TableGridShowsOnlyOnBorderlessTables) {
     }
 }
 
+TEST(RichEdit, PageBreaksShowWithSpecialCharacters) {
+    const QColor dashes(70, 110, 190);
+    TRichEdit editor;
+    editor.resize(300, 200);
+    QTextCursor cursor(editor.document());
+    cursor.insertText(QStringLiteral("first page"));
+    QTextBlockFormat pageBreak;
+    pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    cursor.insertBlock(pageBreak);
+    cursor.insertText(QStringLiteral("second page"));
+    EXPECT_EQ(CountPixels(editor, dashes), 0);
+    editor.SetShowSpecialCharacters(true);
+    EXPECT_GT(CountPixels(editor, dashes), 0);
+}
+
 } // namespace
 } // namespace kvelo::richedit
