@@ -69,10 +69,7 @@ void TFrmMain::openInWordProcessor() {
 void TFrmMain::addToWorkingDocument() {
     TFrmView* view = ActiveView();
     if (!view) return;
-    const TOfficeDocument document = DocumentForOffice(*view, hasSelection(*view));
-    const std::vector<uint8_t> rtf =
-        document.extension == ".rtf" ? document.bytes : PictureAsRtf(document);
-    handOver(officeFiles().AppendToWorkingDocument(rtf));
+    handOver(officeFiles().AppendToWorkingDocument(DocumentAsRtf(*view, hasSelection(*view))));
 }
 
 // 412: a read-only copy of the whole document.

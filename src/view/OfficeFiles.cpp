@@ -94,6 +94,11 @@ TOfficeDocument DocumentForOffice(TFrmView& view, bool selectionOnly) {
     return document;
 }
 
+std::vector<uint8_t> DocumentAsRtf(TFrmView& view, bool selectionOnly) {
+    TOfficeDocument document = DocumentForOffice(view, selectionOnly);
+    return document.extension == ".rtf" ? std::move(document.bytes) : PictureAsRtf(document);
+}
+
 std::string ExtensionOfSourceType(std::string_view sourceType) {
     std::string extension = ".";
     for (const char c : sourceType)

@@ -28,6 +28,10 @@ TOfficeDocument DocumentForOffice(TFrmView& view, bool selectionOnly);
 // as PNG). Throws std::runtime_error when the picture cannot be read.
 std::vector<uint8_t> PictureAsRtf(const TOfficeDocument& picture);
 
+// The document of `view` (only its selection when `selectionOnly`) as RTF,
+// a picture window's picture included (PictureAsRtf).
+std::vector<uint8_t> DocumentAsRtf(TFrmView& view, bool selectionOnly);
+
 // `sourceType` of a base as a file extension with the dot: letters and digits
 // only, at most 8 of them; ".bin" when nothing of it is usable.
 std::string ExtensionOfSourceType(std::string_view sourceType);
