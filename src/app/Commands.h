@@ -72,8 +72,13 @@ enum class Command {
     // "Копировать" of the tree popup shares Tag 400 with "Свойства..." in the
     // old numbering; a command needs a value of its own.
     CopyNode = 404,
+    // The office commands hand documents to the desktop's word processor and
+    // spreadsheet program (the names keep those of Word and Excel).
     Word = 410,
     AddToWord = 411,
+    OfficePreview = 412,
+    SaveAndOpen = 413,
+    PrintInOffice = 414, // never shown
     Excel = 415,
     RestoreBookmarks = 422,
     // Commands without an established Tag.
@@ -105,7 +110,7 @@ enum class CommandRule {
     QueryPrevious, // the same in the search-result tree
     QueryNext,
     Results, // the search-result tree holds results
-    Excel,   // the active window shows an Excel table
+    Excel,   // a document window is active and shows an Excel table
     // Tree popup, on the active tree's selected node.
     BookmarkNode, // a bookmark below the bookmark root
     EditNode,     // a bookmark, or a node of an editable base

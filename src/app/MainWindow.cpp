@@ -3,6 +3,7 @@
 #include "ShellPrompts.h"
 #include "bases/Catalogue.h"
 #include "bases/NodeKinds.h"
+#include "gui/DocumentLauncher.h"
 #include "gui/PictureFile.h"
 #include "gui/QtText.h"
 #include "gui/TreeModel.h"
@@ -12,6 +13,7 @@
 #include "search/SearchPrompts.h"
 #include "settings/Settings.h"
 #include "view/FrmView.h"
+#include "view/OfficeFiles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +29,7 @@
 namespace kvelo {
 
 TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
-    : QMainWindow(parent), TNForm(this), prompts_(prompts) {
+    : QMainWindow(parent), TNForm(this), prompts_(prompts), launcher_(&DesktopLauncher()) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/kvelo.svg")));
     createActions();

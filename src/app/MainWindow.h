@@ -33,8 +33,10 @@ class IBookmarkPrompts;
 class ISearchPrompts;
 class IShellPrompts;
 class TFormFind;
+class IDocumentLauncher;
 class TFrmView;
 class TKveloBase;
+class TOfficeFiles;
 class TTreeNode;
 class TTreeView;
 class TreeModel;
@@ -104,6 +106,9 @@ public:
     // The node marked by "Копировать"; null when none (or once it is deleted).
     TTreeNode* CopyMark() const;
 
+    // Who opens the files of the office commands (the desktop's launcher by default).
+    void SetLauncher(IDocumentLauncher& launcher) { launcher_ = &launcher; }
+
     // The property of a command's action that holds why it is disabled (localized).
     static constexpr const char* kDisabledReason = "disabledReason";
 
@@ -165,6 +170,15 @@ private:
     void exportMyDocuments(); // DocumentTransfer.cpp
     void importMyDocuments();
     void deleteNode();
+    // The office commands (MainWindowOffice.cpp).
+    void openInWordProcessor();
+    void addToWorkingDocument();
+    void previewInOffice();
+    void saveAndOpen();
+    void openAttachedTable();
+    TOfficeFiles& officeFiles();
+    // Opens `path` with the desktop's application; says so when there is none.
+    void handOver(const std::string& path);
     // The user's own folders and documents (MainWindowUser.cpp).
     // The base that owns `node` when it is editable (the user base), else null.
     TKveloBase* editableOwner(TTreeNode* node);
@@ -244,6 +258,8 @@ private:
     TWindowList windows_;
     bool expandAllowed_ = false;
     bool excelSource_ = false;
+    IDocumentLauncher* launcher_;
+    std::unique_ptr<TOfficeFiles> officeFiles_; // made on first use
     int copyMark_ = 0; // the marked node's handle: a deleted node resolves to none
     QString lastFind_;
     bool lastFindMatchCase_ = false;

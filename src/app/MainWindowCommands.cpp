@@ -15,6 +15,8 @@
 #include "search/FormURL.h"
 #include "settings/Settings.h"
 #include "view/FrmView.h"
+#include "view/OdtExport.h"
+#include "view/OfficeFiles.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -99,11 +101,23 @@ void TFrmMain::saveAs() {
     TFrmView* view = ActiveView();
     if (!view) return;
     const QString pdf = QStringLiteral("PDF (*.pdf)");
+    const QString odt = QStringLiteral("OpenDocument (*.odt)");
     QString filter;
-    QString path =
-        QFileDialog::getSaveFileName(this, QString(), view->windowTitle() + QStringLiteral(".rtf"),
-                                     QStringLiteral("RTF (*.rtf);;") + pdf, &filter);
+    QString path = QFileDialog::getSaveFileName(
+        this, QString(), view->windowTitle() + QStringLiteral(".rtf"),
+        QStringLiteral("RTF (*.rtf);;") + odt + QStringLiteral(";;") + pdf, &filter);
     if (path.isEmpty()) return;
+    if (filter == odt || path.endsWith(QStringLiteral(".odt"), Qt::CaseInsensitive)) {
+        // The proposed name ends in ".rtf"; the chosen type decides.
+        if (path.endsWith(QStringLiteral(".rtf"), Qt::CaseInsensitive)) path.chop(4);
+        if (!path.endsWith(QStringLiteral(".odt"), Qt::CaseInsensitive))
+            path += QStringLiteral(".odt");
+        const std::vector<uint8_t> rtf = DocumentAsRtf(*view, false);
+        const QByteArray file =
+            RtfToOdt(QByteArray(reinterpret_cast<const char*>(rtf.data()), qsizetype(rtf.size())));
+        WriteFileAtomic(path.toStdString(), file.constData(), size_t(file.size()));
+        return;
+    }
     if (filter == pdf || path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

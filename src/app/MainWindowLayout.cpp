@@ -120,11 +120,12 @@ void TFrmMain::createMenus() {
     const C sep = kSeparator;
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     addMenu("NFile", QStringLiteral("&Файл"),
-            {C::Close, C::CloseAll, sep, C::SaveAs, sep, C::PrinterSetup, C::Print, sep,
-             C::ExportDocuments, C::ImportDocuments, sep, C::Exit});
-    addMenu(
-        "NEditMenu", QStringLiteral("&Редактировать"),
-        {C::SelectAll, C::Deselect, sep, C::Copy, C::Word, C::AddToWord, C::Excel, sep, C::Paste});
+            {C::Close, C::CloseAll, sep, C::SaveAs, C::SaveAndOpen, sep, C::PrinterSetup, C::Print,
+             sep, C::ExportDocuments, C::ImportDocuments, sep, C::Exit});
+    addMenu("NEditMenu", QStringLiteral("&Редактировать"),
+            {C::SelectAll, C::Deselect, sep, C::Copy, C::Word, C::AddToWord, C::Excel,
+             C::OfficePreview, C::PrintInOffice, sep, C::Paste});
+    Action(C::PrintInOffice)->setVisible(false);
     addMenu("NSearchMenu", QStringLiteral("&Поиск"),
             {C::FindLocal, C::FindNext, sep, C::GlobalSearch, C::ShowResults, C::NextFound,
              C::PreviousFound, sep, C::ClearResults});
@@ -186,7 +187,7 @@ void TFrmMain::createToolBar() {
         {C::ClearResults},
         {C::Save, C::Link, C::DocumentBookmarks},
         {C::ChangeFont, C::AlignLeft, C::AlignCentre, C::AlignRight, C::Justify},
-        {C::Word, C::AddToWord, C::Excel}};
+        {C::Word, C::AddToWord, C::OfficePreview, C::SaveAndOpen, C::Excel}};
     for (const auto& group : groups) {
         if (!panel1_->actions().isEmpty()) panel1_->addSeparator();
         for (Command item : group)

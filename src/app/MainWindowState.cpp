@@ -176,7 +176,8 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
     case R::Results:
         return catalogue_->TreeQuery.Count() > 1 ? nullptr : "whyNoResults";
     case R::Excel:
-        return excelSource_ ? nullptr : "whyNotHere";
+        // The flag outlives the window that set it: with no window there is no table.
+        return !c.view ? noWindow : excelSource_ ? nullptr : "whyNotHere";
     case R::BookmarkNode:
         return c.bookmarkNode ? nullptr : "whyNotHere";
     case R::EditNode:

@@ -60,6 +60,9 @@ public:
     QString ChooseFolder(const QString& caption) override {
         return QFileDialog::getExistingDirectory(dialogParent(), caption);
     }
+    QString ChooseSaveFile(const QString& suggested, const QString& filter) override {
+        return QFileDialog::getSaveFileName(dialogParent(), QString(), suggested, filter);
+    }
 };
 
 } // namespace

@@ -28,6 +28,11 @@ public:
     virtual int Exec(QDialog& dialog) = 0;
     // A folder the user chooses; empty when cancelled (the default).
     virtual QString ChooseFolder(const QString& /*caption*/) { return {}; }
+    // A file to write, `suggested` proposed and `filter` in Qt's form ("RTF
+    // (*.rtf)"); empty when cancelled (the default).
+    virtual QString ChooseSaveFile(const QString& /*suggested*/, const QString& /*filter*/) {
+        return {};
+    }
 };
 
 // Message boxes and QDialog::exec.

@@ -76,15 +76,11 @@ TEST_F(MainWindowTest, BaseFilesLeftOutAreNamedInTheStatusBar) {
 }
 
 TEST_F(MainWindowTest, CommandsOfLaterSubsystemsAreWiredButNotReady) {
-    main->NewWindow();
     main->UpdateCommands();
-    for (Command command : {Command::Word, Command::AddToWord}) {
-        QAction* action = main->Action(command);
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-        EXPECT_EQ(action->property(TFrmMain::kDisabledReason).toString(),
-                  QStringLiteral("notReady"));
-    }
-    main->Run(Command::Word);
+    QAction* action = main->Action(Command::Contents);
+    EXPECT_FALSE(action->isEnabled());
+    EXPECT_EQ(action->property(TFrmMain::kDisabledReason).toString(), QStringLiteral("notReady"));
+    main->Run(Command::Contents);
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0], "notReady");
 }

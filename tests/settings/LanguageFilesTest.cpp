@@ -16,6 +16,8 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "restoreBook", "errBookSave", "errBookRestore", "userDocFromBak", "userDocPartial",
         "errSave", "rtfFilter",
     };
+    // What the office commands tell the user.
+    const char* office[] = {"noApplication", "noAttach"};
     // Why a main-window command is disabled.
     const char* reasons[] = {
         "whyNoWindow",    "whyNoDocument",  "whyNoSelection", "whyProtected", "whyNotEditable",
@@ -25,6 +27,8 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
     for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
         const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
         for (const char* key : keys)
+            EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
+        for (const char* key : office)
             EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
         for (const char* key : reasons)
             EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
@@ -38,7 +42,8 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         EXPECT_NE(lang.ReadString("Strings", "findDoc", "").find("%d"), std::string::npos) << file;
         EXPECT_NE(lang.ReadString("Strings", "noLocFind", "").find("%s"), std::string::npos)
             << file;
-        for (const char* key : {"errUserFolder", "userDocFromBak", "userDocPartial", "errSave"})
+        for (const char* key :
+             {"errUserFolder", "userDocFromBak", "userDocPartial", "errSave", "noApplication"})
             EXPECT_NE(lang.ReadString("Strings", key, "").find("%s"), std::string::npos)
                 << file << ": " << key;
         // The results of the export and import of the user's documents.

@@ -112,6 +112,51 @@ void ForEachBlockDeep(const TCell& cell, const std::function<void(const TSection
     }
 }
 
+namespace {
+
+// Position in `table` of the face `font` names (name and character set),
+// added when missing.
+int32_t FontPosition(TFontTable& table, const TMyFont& font) {
+    for (size_t i = 0; i < table.Count(); ++i)
+        if (table[i].Font.Name == font.Name && table[i].Font.Charset == font.Charset)
+            return static_cast<int32_t>(i);
+    const int32_t position = table.Add(std::to_string(table.Count()));
+    table[position].Font.Name = font.Name;
+    table[position].Font.Charset = font.Charset;
+    return position;
+}
+
+void RemapFonts(TCell& cell, const std::vector<int32_t>& positions) {
+    for (auto& block : cell.Blocks) {
+        if (block->IsParagraph()) {
+            for (TFontObj& run : static_cast<TSection&>(*block).Fonts) {
+                const int32_t old = run.Font.FontTableIndex;
+                if (old >= 0 && static_cast<size_t>(old) < positions.size())
+                    run.Font.FontTableIndex = positions[old];
+            }
+        } else if (block->Kind() == TBlockKind::Table) {
+            for (auto& row : static_cast<TRtfTable&>(*block).Rows)
+                for (auto& c : row->Cells)
+                    RemapFonts(c->Content, positions);
+        }
+    }
+}
+
+} // namespace
+
+void AppendDocument(TSectionList& document, TSectionList& other) {
+    std::vector<int32_t> positions;
+    for (size_t i = 0; i < other.FontTable.Count(); ++i)
+        positions.push_back(FontPosition(document.FontTable, other.FontTable[i].Font));
+    RemapFonts(other, positions);
+    const auto bookmarks = other.Bookmarks.Entries();
+    for (auto& block : other.Blocks)
+        document.Add(std::move(block));
+    for (const auto& [name, block] : bookmarks)
+        document.Bookmarks.Add(name, block);
+    other.ClearDocument();
+}
+
 TSectionBase& TSectionList::Add(std::unique_ptr<TSectionBase> block) {
     TSectionBase& added = TCell::Add(std::move(block));
     nextIndex_ = NumberBlock(added, nextIndex_);

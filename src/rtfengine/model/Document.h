@@ -119,6 +119,12 @@ private:
 // starting at `index`; returns the index after it.
 int32_t NumberBlock(TSectionBase& block, int32_t index);
 
+// Moves every block of `other` to the end of `document`, with its bookmarks
+// (names `document` holds already stay with their first block). Runs of the
+// moved blocks are pointed at `document`'s font table, which gains the faces
+// it lacked. `other` is left empty.
+void AppendDocument(TSectionList& document, TSectionList& other);
+
 // Calls f(block) for every block of `cell` and, recursively, of the cells of
 // its tables, in document order.
 void ForEachBlockDeep(const TCell& cell, const std::function<void(const TSectionBase&)>& f);
