@@ -15,6 +15,15 @@ bool IsCheckpoint(const QTextFormat& format) {
     return format.objectType() == CheckpointObject;
 }
 
+QTextCharFormat TypingFormat(QTextCharFormat format) {
+    format.clearProperty(QTextFormat::ObjectType);
+    for (int property = CheckpointName; property <= PictureMappingMode; ++property)
+        format.clearProperty(property);
+    for (int property = RtfPictureGoalW; property <= RtfPictureWidthBytes; ++property)
+        format.clearProperty(property);
+    return format;
+}
+
 QString ItemTagOf(const QTextFormat& format) {
     return format.stringProperty(ItemTag);
 }

@@ -86,6 +86,11 @@ constexpr char16_t kObjectChar = 0xFFFC;
 bool IsPicture(const QTextFormat& format);
 bool IsCheckpoint(const QTextFormat& format);
 
+// The format for text typed next to `format`: without what makes a character
+// a picture or a checkpoint (Qt clears only the object type, so typing after
+// a picture would otherwise carry its bytes and name).
+QTextCharFormat TypingFormat(QTextCharFormat format);
+
 // The tag of a format ("" when it has none); setting "" removes the property.
 QString ItemTagOf(const QTextFormat& format);
 void SetItemTag(QTextCharFormat& format, const QString& tag);

@@ -48,6 +48,19 @@ QTextTableCell PreviousCell(QTextTable& table, const QTextTableCell& cell) {
 
 TRichEdit::TRichEdit(QWidget* parent) : QTextEdit(parent) {
     ApplyViewSwitches();
+    connect(this, &QTextEdit::cursorPositionChanged, this, &TRichEdit::ClearObjectTypingFormat);
+}
+
+// Next to a picture or checkpoint the caret's format is the object's; what is
+// typed there must be plain text. Only without a selection: with one,
+// setCurrentCharFormat would change the selected text. Called when the caret
+// moves and before a key that types (the caret also moves when text is
+// inserted through another cursor, without a signal).
+void TRichEdit::ClearObjectTypingFormat() {
+    if (textCursor().hasSelection()) return;
+    const QTextCharFormat current = currentCharFormat();
+    const QTextCharFormat typing = TypingFormat(current);
+    if (typing != current) setCurrentCharFormat(typing);
 }
 
 void TRichEdit::SetDocument(QTextDocument* document) {
@@ -184,6 +197,7 @@ void TRichEdit::keyPressEvent(QKeyEvent* event) {
     const bool tab = event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier;
     const bool backtab = event->key() == Qt::Key_Backtab;
     if ((tab || backtab) && MoveBetweenCells(backtab)) return;
+    if (!event->text().isEmpty()) ClearObjectTypingFormat();
     QTextEdit::keyPressEvent(event);
 }
 

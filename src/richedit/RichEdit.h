@@ -44,6 +44,7 @@ protected:
 
 private:
     void ApplyViewSwitches();
+    void ClearObjectTypingFormat();
     void PaintDecorations();
     void PaintParagraphBorder(QPainter& painter, const QTextBlock& block);
     void PaintPageBreak(QPainter& painter, const QTextBlock& block);

@@ -144,15 +144,6 @@ QString UrlOf(const TRVItem& item) {
     return RV_GetItemProperty(ItemTagOf(item.Format), kUrl);
 }
 
-// A character format for typed text: the caret's format without what makes a
-// character a picture or a checkpoint.
-QTextCharFormat TextFormatOf(QTextCharFormat format) {
-    format.clearProperty(QTextFormat::ObjectType);
-    for (int property = CheckpointName; property <= PictureMappingMode; ++property)
-        format.clearProperty(property);
-    return format;
-}
-
 // The selected part of an item: the whole item when the selection is empty or
 // a rectangle of table cells (whose corners need not be its first and last
 // positions).
@@ -259,7 +250,7 @@ void RV_InsertHyperLink(QTextEdit& editor, const QString& text, const QString& t
     QTextCursor cursor = editor.textCursor();
     cursor.removeSelectedText();
     const int start = cursor.position();
-    cursor.insertText(text, TextFormatOf(cursor.charFormat()));
+    cursor.insertText(text, TypingFormat(cursor.charFormat()));
     cursor.setPosition(start, QTextCursor::KeepAnchor);
     editor.setTextCursor(cursor);
     RV_SetHyperLink(editor, target);
@@ -374,7 +365,7 @@ void RV_GotoBookmark(QTextEdit& editor, const QString& name) {
 }
 
 void RV_InsertBookMark(QTextEdit& editor, const QString& name) {
-    const QTextCharFormat typing = TextFormatOf(editor.currentCharFormat());
+    const QTextCharFormat typing = TypingFormat(editor.currentCharFormat());
     QTextCursor cursor = editor.textCursor();
     cursor.clearSelection();
     InsertCheckpoint(cursor, name);
@@ -519,7 +510,7 @@ QString TRichViewConversion::ConvertTag(const TRVItem& item) const {
 void TRichViewConversion::ApplyFont(QTextEdit& editor) const {
     const QTextCursor selection = editor.textCursor();
     if (!selection.hasSelection()) { // the format of what is typed next
-        const QTextCharFormat typing = TextFormatOf(editor.currentCharFormat());
+        const QTextCharFormat typing = TypingFormat(editor.currentCharFormat());
         if (!typing.boolProperty(StyleProtected)) editor.setCurrentCharFormat(ConvertFont(typing));
         return;
     }

@@ -152,5 +152,38 @@ TEST(RichEdit, PageBreaksShowWithSpecialCharacters) {
     EXPECT_GT(CountPixels(editor, dashes), 0);
 }
 
+TEST(RichEdit, TextTypedAfterAPictureOrCheckpointIsPlainText) {
+    struct Case {
+        const char* name;
+        void (*insert)(QTextCursor&);
+    };
+    const Case cases[] = {
+        {"picture",
+         [](QTextCursor& c) {
+             TRichPicture picture;
+             picture.Bytes = QByteArray("\x89PNG", 4);
+             picture.Name = QStringLiteral("Pic_1");
+             InsertPicture(c, picture);
+         }},
+        {"checkpoint", [](QTextCursor& c) { InsertCheckpoint(c, QStringLiteral("bm_A")); }},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        TRichEdit editor;
+        QTextCursor cursor = editor.textCursor();
+        testCase.insert(cursor);
+        editor.setTextCursor(cursor);
+        QTest::keyClicks(&editor, QStringLiteral("x"));
+        QTextCursor typed(editor.document());
+        typed.setPosition(2);
+        const QTextCharFormat format = typed.charFormat();
+        EXPECT_EQ(editor.document()->toPlainText().right(1), QStringLiteral("x"));
+        EXPECT_FALSE(IsPicture(format) || IsCheckpoint(format));
+        EXPECT_FALSE(format.hasProperty(PictureBytes));
+        EXPECT_FALSE(format.hasProperty(PictureName));
+        EXPECT_FALSE(format.hasProperty(CheckpointName));
+    }
+}
+
 } // namespace
 } // namespace kvelo::richedit
