@@ -5,6 +5,7 @@
 #include "RichViewFrame.h"
 #include "gui/QtText.h"
 #include "richedit/RichDocument.h"
+#include "richedit/RichEdit.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -375,32 +376,7 @@ bool TRichViewFrame::editingKey(const QKeyEvent& key) {
         command->trigger();
         return true;
     }
-    return tableTab(key);
-}
-
-// Tab and Shift+Tab move between the cells of a table; Tab in the last cell
-// adds a row.
-bool TRichViewFrame::tableTab(const QKeyEvent& key) {
-    const bool back = key.key() == Qt::Key_Backtab;
-    if ((key.key() != Qt::Key_Tab && !back) || (key.modifiers() & Qt::ControlModifier))
-        return false;
-    QTextCursor cursor = editor_->textCursor();
-    QTextTable* table = cursor.currentTable();
-    if (!table) return false;
-    const QTextTableCell cell = table->cellAt(cursor);
-    int row = cell.row();
-    int column = cell.column() + (back ? -1 : cell.columnSpan());
-    if (column >= table->columns()) {
-        column = 0;
-        row += cell.rowSpan();
-    } else if (column < 0) {
-        column = table->columns() - 1;
-        --row;
-    }
-    if (row < 0) return true;
-    if (row >= table->rows()) table->appendRows(1);
-    editor_->setTextCursor(table->cellAt(row, column).firstCursorPosition());
-    return true;
+    return false; // Tab in tables is the editor's
 }
 
 // --- commands ------------------------------------------------------------------
@@ -552,21 +528,15 @@ void TRichViewFrame::deleteTable() {
 }
 
 void TRichViewFrame::showSpecialCharacters() {
-    QTextOption option = document().defaultTextOption();
-    const QTextOption::Flags shown =
-        QTextOption::ShowTabsAndSpaces | QTextOption::ShowLineAndParagraphSeparators;
-    option.setFlags(Action("actRvShowSpecial")->isChecked() ? option.flags() | shown
-                                                            : option.flags() & ~shown);
-    document().setDefaultTextOption(option);
+    editor_->SetShowSpecialCharacters(Action("actRvShowSpecial")->isChecked());
 }
 
 void TRichViewFrame::showTableGrid() {
-    editor_->viewport()->update();
+    editor_->SetShowTableGrid(Action("actRvTableGrid")->isChecked());
 }
 
 void TRichViewFrame::showBookmarks() {
-    SetShowCheckpoints(document(), Action("actRvShowBookmarks")->isChecked());
-    document().markContentsDirty(0, document().characterCount());
+    editor_->SetShowBookmarks(Action("actRvShowBookmarks")->isChecked());
 }
 
 void TRichViewFrame::chooseBackground() {

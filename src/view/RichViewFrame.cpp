@@ -8,6 +8,7 @@
 #include "platform/Streams.h"
 #include "richedit/NativeFormat.h"
 #include "richedit/RichDocument.h"
+#include "richedit/RichEdit.h"
 #include "richedit/Routines.h"
 #include "richedit/RtfBridge.h"
 #include "rtfengine/viewer/RtfPrint.h"
@@ -126,8 +127,7 @@ private:
 };
 
 TRichViewFrame::TRichViewFrame(QWidget* parent, const TRichViewContext& context)
-    : TViewerFrame(FrameClass::RichView, parent),
-      editor_(new QTextEdit(this)), // the editor component
+    : TViewerFrame(FrameClass::RichView, parent), editor_(new TRichEdit(this)),
       toolBar1_(new QToolBar(this)), toolBar2_(new QToolBar(this)), context_(context) {
     setObjectName(QStringLiteral("TRichViewFrame"));
     editor_->setObjectName(QStringLiteral("RichView"));
@@ -149,7 +149,7 @@ TRichViewFrame::TRichViewFrame(QWidget* parent, const TRichViewContext& context)
     editor_->viewport()->setAcceptDrops(true);
     editor_->setAcceptDrops(true);
     document().setDocumentMargin(kSideMarginPx);
-    InstallObjectHandlers(document(), &pictures_);
+    editor_->SetPictureResolver(&pictures_);
     editor_->installEventFilter(this);
     editor_->viewport()->installEventFilter(this);
     editor_->viewport()->setMouseTracking(true);
@@ -179,7 +179,7 @@ void TRichViewFrame::changed() {
 void TRichViewFrame::writable(const std::function<void()>& change) {
     const bool wasReadOnly = editor_->isReadOnly();
     struct Restore {
-        QTextEdit* editor;
+        TRichEdit* editor;
         bool readOnly;
         ~Restore() { editor->setReadOnly(readOnly); }
     } restore{editor_, wasReadOnly};
@@ -246,6 +246,7 @@ void TRichViewFrame::LoadFromStream(TStream& stream) {
     const QByteArray bytes = readAll(stream);
     readBody(bytes, document());
     document().setDocumentMargin(kSideMarginPx);
+    if (document().documentLayout()->paintDevice() != zoom_.get()) applyZoom();
     document().clearUndoRedoStacks();
     document().setModified(false);
     editor_->moveCursor(QTextCursor::Start);
@@ -382,10 +383,8 @@ void TRichViewFrame::SetReadOnly(bool readOnly) {
     editor_->setReadOnly(readOnly);
     toolBar1_->setVisible(!readOnly);
     if (readOnly) {
-        QTextOption option = document().defaultTextOption();
-        option.setFlags(option.flags() & ~(QTextOption::ShowTabsAndSpaces |
-                                           QTextOption::ShowLineAndParagraphSeparators));
-        document().setDefaultTextOption(option);
+        editor_->SetShowSpecialCharacters(false);
+        Action("actRvShowSpecial")->setChecked(false);
     }
     updateActions();
 }

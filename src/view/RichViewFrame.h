@@ -18,12 +18,14 @@ class QAction;
 class QKeyEvent;
 class QMenu;
 class QTextDocument;
-class QTextEdit;
 class QToolBar;
 class QToolButton;
 
 namespace kvelo {
 
+namespace richedit {
+class TRichEdit;
+}
 class TKveloBase;
 struct TDropChoice;
 
@@ -51,7 +53,7 @@ public:
     IViewer& Viewer() override { return *this; }
     IEditableViewer* Editable() override { return this; }
 
-    QTextEdit& Editor() const { return *editor_; }
+    richedit::TRichEdit& Editor() const { return *editor_; }
     QToolBar& ToolBar1() const { return *toolBar1_; }
     // An action of the tool bar, the tools menu or the editing menu by object name.
     QAction* Action(const char* name) const;
@@ -120,13 +122,13 @@ private:
     // Runs `change` with the editor writable and gives it its read-only state back after.
     void writable(const std::function<void()>& change);
     void changed();
+    void applyZoom();
     QString linkAt(const QPoint& viewportPos) const;
     void followLink(const QString& link);
     void followPendingLink();
     bool readingKey(const QKeyEvent& key);
     QAction* commandFor(const QKeyEvent& key) const;
     bool editingKey(const QKeyEvent& key);
-    bool tableTab(const QKeyEvent& key);
     bool dragEvent(QEvent* event);
     void showContextMenu(const QPoint& pos);
     void applyDrop(const TDropChoice& choice, int32_t docId, const QString& title,
@@ -169,7 +171,7 @@ private:
     void mergeCells();
     void splitCell();
 
-    QTextEdit* editor_;
+    richedit::TRichEdit* editor_;
     QToolBar* toolBar1_;
     QToolBar* toolBar2_;
     QMenu* editingMenu_;
