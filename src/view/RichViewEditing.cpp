@@ -6,14 +6,18 @@
 #include "gui/QtText.h"
 #include "richedit/RichDocument.h"
 #include "richedit/RichEdit.h"
+#include "richedit/RichMime.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -190,12 +194,11 @@ void TRichViewFrame::createActions() {
     using K = QKeySequence;
     QToolBar& bar = *toolBar1_;
     bar.setIconSize(QSize(16, 16));
-    bar.addAction(addAction("actRvCopy", "edit-copy", K(Qt::CTRL | Qt::Key_C), nullptr));
-    connect(Action("actRvCopy"), &QAction::triggered, editor_, &QTextEdit::copy);
-    bar.addAction(addAction("actRvCut", "edit-cut", K(Qt::CTRL | Qt::Key_X), nullptr));
-    connect(Action("actRvCut"), &QAction::triggered, editor_, &QTextEdit::cut);
-    bar.addAction(addAction("actRvPaste", "edit-paste", K(Qt::CTRL | Qt::Key_V), nullptr));
-    connect(Action("actRvPaste"), &QAction::triggered, editor_, &QTextEdit::paste);
+    bar.addAction(
+        addAction("actRvCopy", "edit-copy", K(Qt::CTRL | Qt::Key_C), &TRichViewFrame::copy));
+    bar.addAction(addAction("actRvCut", "edit-cut", K(Qt::CTRL | Qt::Key_X), &TRichViewFrame::cut));
+    bar.addAction(
+        addAction("actRvPaste", "edit-paste", K(Qt::CTRL | Qt::Key_V), &TRichViewFrame::paste));
     bar.addSeparator();
     bar.addAction(addAction("actRvUndo", "edit-undo", K(Qt::CTRL | Qt::Key_Z), nullptr));
     connect(Action("actRvUndo"), &QAction::triggered, editor_, &QTextEdit::undo);
@@ -380,6 +383,22 @@ bool TRichViewFrame::editingKey(const QKeyEvent& key) {
 }
 
 // --- commands ------------------------------------------------------------------
+
+void TRichViewFrame::copy() {
+    if (std::unique_ptr<QMimeData> data = SelectionMimeData())
+        QApplication::clipboard()->setMimeData(data.release());
+}
+
+void TRichViewFrame::cut() {
+    copy();
+    editor_->textCursor().removeSelectedText();
+}
+
+void TRichViewFrame::paste() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QTextCursor cursor = editor_->textCursor();
+    if (data && InsertMimeData(cursor, *data)) editor_->setTextCursor(cursor);
+}
 
 void TRichViewFrame::toggleBold() {
     QTextCharFormat format;

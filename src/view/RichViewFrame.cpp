@@ -9,6 +9,7 @@
 #include "richedit/NativeFormat.h"
 #include "richedit/RichDocument.h"
 #include "richedit/RichEdit.h"
+#include "richedit/RichMime.h"
 #include "richedit/Routines.h"
 #include "richedit/RtfBridge.h"
 #include "rtfengine/viewer/RtfPrint.h"
@@ -22,8 +23,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
-#include <QTextFrame>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -369,16 +370,10 @@ void TRichViewFrame::SaveToStream(TStream& stream, bool native, bool selectionOn
     stream.WriteBuffer(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+// Copies keep everything between editors (native data) and give other
+// programs RTF and plain text.
 std::unique_ptr<QMimeData> TRichViewFrame::SelectionMimeData() {
-    if (!editor_->textCursor().hasSelection()) return nullptr;
-    auto data = std::make_unique<QMimeData>();
-    data->setText(plainSelection(editor_->textCursor()));
-    TMemoryStream rtf;
-    SaveToStream(rtf, false, true, true);
-    data->setData(QStringLiteral("text/rtf"),
-                  QByteArray(reinterpret_cast<const char*>(rtf.Memory()),
-                             static_cast<qsizetype>(rtf.Size())));
-    return data;
+    return richedit::SelectionMimeData(editor_->textCursor());
 }
 
 // --- IEditableViewer ---------------------------------------------------------
@@ -594,13 +589,12 @@ void TRichViewFrame::applyDrop(const TDropChoice& choice, int32_t docId, const Q
 }
 
 void TRichViewFrame::insertBody(const std::string& body, const std::string& kind) {
-    QTextDocument content;
+    QTextCursor cursor = editor_->textCursor();
     const QByteArray bytes = QByteArray::fromStdString(body);
     if (kind == ".rvf")
-        ReadNative(bytes, content);
+        InsertNative(cursor, bytes);
     else
-        ReadRtf(bytes, content);
-    editor_->textCursor().insertFragment(QTextDocumentFragment(&content));
+        InsertRtf(cursor, bytes);
 }
 
 } // namespace kvelo

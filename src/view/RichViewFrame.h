@@ -143,6 +143,9 @@ private:
     void createToolsMenu();
     void createEditingMenu();
     void updateActions();
+    void copy();
+    void cut();
+    void paste();
     void toggleBold();
     void toggleItalic();
     void toggleUnderline();

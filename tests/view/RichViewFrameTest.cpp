@@ -648,6 +648,19 @@ TEST_F(RichViewFrameTest, EditingCommandsAreUndoneAndRedoneFromTheToolBar) {
              QTextTable* table = cursor.currentTable();
              return table && table->rows() == 3 && table->columns() == 2;
          }},
+        {"a link copied and pasted by its keys",
+         [&] {
+             select(0, 4);
+             viewer->SetLink("77");
+             QTest::keyClick(&editor(), Qt::Key_C, Qt::ControlModifier);
+             select(4, 4);
+             QTest::keyClick(&editor(), Qt::Key_V, Qt::ControlModifier);
+         },
+         [&] {
+             if (document().toPlainText() != QStringLiteral("TextText")) return false;
+             select(6, 6);
+             return viewer->GetCurrentLink() == "77";
+         }},
         {"a picture from a file",
          [&] {
              select(4, 4);
