@@ -374,14 +374,6 @@ QAction* TRichViewFrame::commandFor(const QKeyEvent& key) const {
     return nullptr;
 }
 
-bool TRichViewFrame::editingKey(const QKeyEvent& key) {
-    if (QAction* command = commandFor(key)) {
-        command->trigger();
-        return true;
-    }
-    return false; // Tab in tables is the editor's
-}
-
 // --- commands ------------------------------------------------------------------
 
 void TRichViewFrame::copy() {

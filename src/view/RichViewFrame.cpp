@@ -429,10 +429,14 @@ void TRichViewFrame::followPendingLink() {
 bool TRichViewFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == editor_ && event->type() == QEvent::KeyPress) {
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        return editor_->isReadOnly() ? readingKey(key) : editingKey(key);
+        if (QAction* command = commandFor(key)) {
+            command->trigger();
+            return true;
+        }
+        return editor_->isReadOnly() && readingKey(key);
     }
-    // The editor's commands win over the main window's keys while it is edited.
-    if (watched == editor_ && event->type() == QEvent::ShortcutOverride && !editor_->isReadOnly() &&
+    // The frame's enabled commands win over the main window's keys.
+    if (watched == editor_ && event->type() == QEvent::ShortcutOverride &&
         commandFor(static_cast<const QKeyEvent&>(*event))) {
         event->accept();
         return true;

@@ -128,7 +128,6 @@ private:
     void followPendingLink();
     bool readingKey(const QKeyEvent& key);
     QAction* commandFor(const QKeyEvent& key) const;
-    bool editingKey(const QKeyEvent& key);
     bool dragEvent(QEvent* event);
     void showContextMenu(const QPoint& pos);
     void applyDrop(const TDropChoice& choice, int32_t docId, const QString& title,

@@ -11,6 +11,7 @@
 #include "richedit/NativeFormat.h"
 #include "richedit/RichDocument.h"
 #include "richedit/RichEdit.h"
+#include "richedit/RichMime.h"
 #include "richedit/Routines.h"
 #include "rtfengine/viewer/RtfPrint.h"
 #include "view/RichViewDialogs.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QFile>
 #include <QMimeData>
 #include <QPrinter>
@@ -599,6 +601,8 @@ TEST_F(RichViewFrameTest, SavingWritesTheNativeFormatOrRtfOfTheWholeOrTheSelecti
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->text(), QStringLiteral("Alpha"));
     EXPECT_TRUE(clip->data(QStringLiteral("text/rtf")).contains("Alpha"));
+    QTest::keyClick(&editor(), Qt::Key_C, Qt::ControlModifier); // in reading mode
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(kNativeMimeType));
     select(0, 0);
     EXPECT_FALSE(viewer->SelectionMimeData());
 }
