@@ -267,6 +267,43 @@ TEST_F(RichViewFrameTest, SetLinkChangesTheDocumentAndLeavesTheEditorInItsMode) 
     }
 }
 
+TEST_F(RichViewFrameTest, WindowCommandsChangeAReadOnlyDocumentAndLeaveItReadOnly) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"font",
+         [&] {
+             QFont font(QStringLiteral("Courier New"), 20);
+             font.setBold(true);
+             viewer->ApplyFont(font);
+         },
+         [&] {
+             select(1, 1);
+             QFont font;
+             viewer->GetSelFont(font);
+             return font.bold() && font.pointSize() == 20;
+         }},
+        {"alignment", [&] { viewer->SetAlignment(1); },
+         [&] { return document().firstBlock().blockFormat().alignment() & Qt::AlignHCenter; }},
+        {"link", [&] { viewer->SetLink("12#X"); },
+         [&] {
+             select(1, 1);
+             return viewer->GetCurrentLink() == "12#X";
+         }},
+    };
+    for (const Case& c : cases) {
+        loadParagraphs("1", {{{"Word", {}}}});
+        select(0, 4);
+        c.act();
+        EXPECT_TRUE(c.done()) << c.name;
+        EXPECT_TRUE(editable().GetReadOnly()) << c.name;
+        EXPECT_TRUE(editable().GetModified()) << c.name;
+    }
+}
+
 // --- bookmarks ------------------------------------------------------------------
 
 TEST_F(RichViewFrameTest, BookmarksAreCheckpointsNamedWithThePrefixAndRemovedIgnoringCase) {
