@@ -1,7 +1,9 @@
 // libFuzzer target: arbitrary bytes read as a native editor document. The
 // reader either refuses them with TNativeFormatError or gives a document
-// whose writing reads back and writes again to the very same bytes.
+// that lays out as the editor shows it, and whose writing reads back and
+// writes again to the very same bytes.
 #include "richedit/NativeFormat.h"
+#include "richedit/RichDocument.h"
 
 #include <QGuiApplication>
 #include <QTextDocument>
@@ -29,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const TNativeFormatError&) {
         return 0;
     }
+    InstallObjectHandlers(first, nullptr);
+    first.setTextWidth(400);
+    first.size(); // lays the whole document out
     const QByteArray written = WriteNative(first, TNativeCompression::None);
     QTextDocument second;
     ReadNative(written, second); // what the writer wrote must read

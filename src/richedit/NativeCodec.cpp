@@ -16,6 +16,9 @@ namespace kvelo::richedit::native {
 namespace {
 
 constexpr int kMaxValueDepth = 8;
+// Doubles are lengths, sizes and positions: beyond this many pixels or
+// points a layout would only overflow.
+constexpr double kMaxMagnitude = 1e5;
 
 [[noreturn]] void Fail(const char* what) {
     throw TNativeFormatError(std::string("damaged document: ") + what);
@@ -86,7 +89,7 @@ double TByteReader::Double() {
         bits |= static_cast<std::uint64_t>(U8()) << (8 * i);
     double value = 0;
     std::memcpy(&value, &bits, sizeof value);
-    if (!std::isfinite(value)) Fail("number not finite");
+    if (!std::isfinite(value) || std::abs(value) > kMaxMagnitude) Fail("number out of range");
     return value;
 }
 

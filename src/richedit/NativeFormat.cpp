@@ -61,6 +61,28 @@ constexpr std::uint64_t kCellsPerByte = 64;   // cells a table may declare per b
     throw TNativeFormatError("damaged document: " + what);
 }
 
+// Integer properties that scale the layout, with the largest value a
+// document may give them: what the editor could never have written would
+// only make the layout overflow or crawl.
+struct TPropertyBound {
+    int property;
+    qint64 max;
+};
+constexpr TPropertyBound kPropertyBounds[] = {
+    {QTextFormat::BlockIndent, 1000},         {QTextFormat::ListIndent, 1000},
+    {QTextFormat::FontPointSize, 1638}, // the largest size word processors offer
+    {QTextFormat::FontPixelSize, 2184}, // the same at 96 dpi
+    {QTextFormat::TableHeaderRowCount, 1000},
+};
+
+void CheckBounds(const QMap<int, QVariant>& properties) {
+    for (const TPropertyBound& bound : kPropertyBounds) {
+        const QVariant value = properties.value(bound.property);
+        if (value.isValid() && (value.toDouble() < 0 || value.toDouble() > bound.max))
+            Fail("property out of range");
+    }
+}
+
 // List and frame membership: the structure carries it.
 bool IsStructural(int property) {
     return property == QTextFormat::ObjectIndex;
@@ -377,6 +399,12 @@ void TReader::Root(TByteReader in) {
     if (format.isTableFormat()) Fail("document with a table format");
     document_.rootFrame()->setFrameFormat(format.toFrameFormat());
     QTextCursor cursor(&document_);
+    // One edit, closed however reading ends: the layout hears of the content once.
+    struct TEditBlock {
+        explicit TEditBlock(QTextCursor& cursor) : cursor(cursor) { cursor.beginEditBlock(); }
+        ~TEditBlock() { cursor.endEditBlock(); }
+        QTextCursor& cursor;
+    } editBlock(cursor);
     Content(in, cursor, 0);
 }
 
@@ -400,6 +428,7 @@ void TReader::Body(TByteReader body) {
         case FormatTag: {
             QTextFormat format(payload.U8());
             const QMap<int, QVariant> properties = native::DecodeProperties(payload, blobs_);
+            CheckBounds(properties);
             for (auto it = properties.constBegin(); it != properties.constEnd(); ++it)
                 if (!IsStructural(it.key())) format.setProperty(it.key(), it.value());
             formats_.append(format);

@@ -445,6 +445,23 @@ TEST(NativeFormat, HostileBodiesAreRefused) {
         {"picture index beyond the blobs",
          Body(Record(3, Format(QTextFormat::CharFormat, Numbers({0x100, 5, 1, 0}))) + formats +
               Root(Block("x")))},
+        {"cell spacing beyond any page", [&formats] {
+             QTextTableFormat table;
+             table.setCellSpacing(1e150);
+             native::TBlobTable blobs;
+             return Body(formats + Record(3, Format(QTextFormat::FrameFormat,
+                                                    native::EncodeProperties(table.properties(),
+                                                                             blobs))) +
+                         Root(Record(17, Numbers({4, 1, 1}))));
+         }()},
+        {"font larger than word processors offer", [&formats] {
+             QTextCharFormat font;
+             font.setFontPointSize(5000);
+             native::TBlobTable blobs;
+             return Body(Record(3, Format(QTextFormat::CharFormat,
+                                          native::EncodeProperties(font.properties(), blobs))) +
+                         formats + Root(Block("x")));
+         }()},
         {"deflated body size beyond what deflate gives", [] {
              QByteArray bytes = Body("abc");
              bytes[9] = 1;
@@ -468,6 +485,17 @@ TEST(NativeFormat, HostileBodiesAreRefused) {
         EXPECT_THROW(ReadNative(item.bytes, document), TNativeFormatError);
         EXPECT_TRUE(document.isEmpty());
     }
+}
+
+TEST(NativeFormat, DocumentStillEditsAfterAFailedRead) {
+    const QByteArray damaged = Body(BasicFormats() + Root(Block("a") + Block("b\nc")));
+    QTextDocument document;
+    EXPECT_THROW(ReadNative(damaged, document), TNativeFormatError);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("typed"));
+    EXPECT_TRUE(document.isUndoAvailable());
+    document.undo();
+    EXPECT_TRUE(document.isEmpty());
 }
 
 TEST(NativeFormat, TruncatedBodiesAreRefusedAtEveryByte) {
