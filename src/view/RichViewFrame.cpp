@@ -278,7 +278,6 @@ void TRichViewFrame::GotoBookmark(const std::string& name) {
 void TRichViewFrame::ApplyFont(const QFont& font) {
     writable([&] {
         TRichViewConversion conversion;
-        conversion.FontTemplate.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
         conversion.FontTemplate.setFontFamilies({font.family()});
         conversion.FontTemplate.setFontPointSize(font.pointSizeF());
         conversion.FontTemplate.setFontWeight(font.bold() ? QFont::Bold : QFont::Normal);
