@@ -6,6 +6,7 @@
 #include "view/RichViewFrame.h"
 #include "MemoryBase.h"
 #include "gui/QtText.h"
+#include "platform/IniFile.h"
 #include "platform/Streams.h"
 #include "platform/TreeNodes.h"
 #include "richedit/NativeFormat.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScrollBar>
@@ -203,6 +205,27 @@ TEST_F(RichViewFrameTest, EditingModeShowsEveryToolBarButtonInOrderWithKeysInThe
     editable().SetReadOnly(true);
     EXPECT_FALSE(frame->ToolBar1().isVisible());
     EXPECT_FALSE(frame->Action("actRvPaste")->isEnabled());
+}
+
+TEST_F(RichViewFrameTest, EveryCommandAndMenuHasItsCaptionInEveryLanguage) {
+    for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
+        const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
+        for (QAction* action : frame->findChildren<QAction*>()) {
+            const std::string name = action->objectName().toStdString();
+            if (name.empty()) continue; // separators and the table size grid
+            EXPECT_FALSE(lang.ReadString("FrmView", name + ".Caption", "").empty())
+                << file << ": " << name;
+        }
+        for (QMenu* menu : frame->findChildren<QMenu*>()) {
+            if (menu->title().isEmpty() ||
+                menu->menuAction()->objectName().startsWith(QLatin1String("actRv")))
+                continue; // a drop-down is captioned by its button's command
+            EXPECT_FALSE(
+                lang.ReadString("FrmView", menu->objectName().toStdString() + ".Caption", "")
+                    .empty())
+                << file << ": " << menu->objectName().toStdString();
+        }
+    }
 }
 
 // --- links ----------------------------------------------------------------------
