@@ -237,36 +237,85 @@ TEST(ItemEnumerator, DescendsIntoNestedTables) {
               QStringList({Q(""), Q("T"), Q("x"), Q("T"), Q("y"), Q(""), Q("z"), Q("")}));
 }
 
+QStringList Labels(const TItemList& items) {
+    QStringList labels;
+    for (int i = 0; i < items.Count(); ++i)
+        labels << Label(items.Item(i), items.Document()) + Q("@") +
+                      QString::number(items.Item(i).Start);
+    return labels;
+}
+
+TEST(ItemList, SliceHoldsTheItemsOfTheBlocksAndTablesItReaches) {
+    // "p1" | table (cell (0,0): "x" and a nested table holding "y"; cell (0,1): "z") |
+    // a plain frame holding "f" | "p2" with a picture.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(Q("p1"));
+    QTextTable* outer = cursor.insertTable(1, 2);
+    QTextCursor inFirst = outer->cellAt(0, 0).firstCursorPosition();
+    inFirst.insertText(Q("x"));
+    inFirst.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(Q("y"));
+    outer->cellAt(0, 1).firstCursorPosition().insertText(Q("z"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertFrame(QTextFrameFormat());
+    cursor.insertText(Q("f"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Q("p2"));
+    InsertPicture(cursor, TRichPicture{});
+    const int end = document.characterCount() - 1;
+
+    EXPECT_EQ(Labels(TItemList::Slice(document, 0, end)), Labels(TItemList::OfDocument(document)));
+    const QTextTableCell first = outer->cellAt(0, 0);
+    EXPECT_EQ(Labels(TItemList::Slice(document, first.firstPosition(), first.lastPosition())),
+              Labels(TItemList::OfCell(*outer, 0, 0)));
+
+    const int p2 = document.lastBlock().position();
+    EXPECT_EQ(Labels(TItemList::Slice(document, p2 + 1, p2 + 1)),
+              QStringList({Q("p2@") + QString::number(p2), Q("P@") + QString::number(p2 + 2)}));
+    const QStringList acrossTheTable = Labels(TItemList::Slice(document, 1, first.firstPosition()));
+    ASSERT_EQ(acrossTheTable.size(), 2);
+    EXPECT_EQ(acrossTheTable[1], Q("T@") + QString::number(outer->firstPosition() - 1));
+}
+
 TEST(ItemWalk, SelectionRangeRules) {
-    // "aaa" bold, "bbb" plain, "ccc" italic, then a table whose cell (0,0) holds "x".
+    // "aaa" bold, "bbb" plain, "ccc" italic, then a table "x" "y" / "z" "w".
     Editor editor;
     QTextCursor cursor(&editor.Doc());
     cursor.insertText(Q("aaa"), Bold());
     cursor.insertText(Q("bbb"), QTextCharFormat());
     cursor.insertText(Q("ccc"), Italic());
-    QTextTable* table = cursor.insertTable(1, 2);
-    table->cellAt(0, 0).firstCursorPosition().insertText(Q("x"));
+    QTextTable* table = cursor.insertTable(2, 2);
+    const char* texts[] = {"x", "y", "z", "w"};
+    for (int i = 0; i < 4; ++i)
+        table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(Q(texts[i]));
     const int cellX = table->cellAt(0, 0).firstPosition();
+    const int cellY = table->cellAt(0, 1).firstPosition();
+    const int cellW = table->cellAt(1, 1).firstPosition();
     struct Case {
         int start, end;
         QStringList expected;
+        bool backwards = false;
     };
     const Case cases[] = {
         {3, 6, {Q("bbb")}}, // starts at aaa's end, ends at ccc's start
         {2, 7, {Q("aaa"), Q("bbb"), Q("ccc")}},
+        {2, 7, {Q("ccc"), Q("bbb"), Q("aaa")}, true},
         {0, 0, {Q("aaa")}}, // caret at the block start
         {3, 3, {Q("aaa")}}, // caret belongs to the item before it
         {4, 4, {Q("bbb")}},
         {cellX, cellX + 1, {Q("x")}}, // inside a cell: that cell's items
         {cellX + 1, cellX + 1, {Q("x")}},
-        {7, cellX + 1, {Q("ccc"), Q("T"), Q("x"), Q("")}},
+        {7, cellX + 1, {Q("ccc"), Q("T"), Q("x"), Q("y"), Q("z"), Q("w")}},
+        {cellY, cellW + 1, {Q("y"), Q("w")}}, // a column of cells selected
+        {cellY, cellW + 1, {Q("w"), Q("y")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start * 1000 + c.end);
         editor.Select(c.start, c.end);
         QStringList seen;
-        IterateRVSelections(editor.edit,
-                            [&](TItemVisit& visit) { seen << Label(visit.Item(), editor.Doc()); });
+        IterateRVSelections(
+            editor.edit, [&](TItemVisit& visit) { seen << Label(visit.Item(), editor.Doc()); },
+            c.backwards);
         EXPECT_EQ(seen, c.expected);
     }
 }
