@@ -22,6 +22,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -76,6 +77,14 @@ QString plainSelection(const QTextCursor& cursor) {
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QChar::Nbsp, QLatin1Char(' '));
     return text;
+}
+
+// The text keeps a distance from the left and right edges of the window.
+void setSideMargins(QTextDocument& document) {
+    QTextFrameFormat format = document.rootFrame()->frameFormat();
+    format.setLeftMargin(kSideMarginPx);
+    format.setRightMargin(kSideMarginPx);
+    document.rootFrame()->setFrameFormat(format);
 }
 
 } // namespace
@@ -148,7 +157,7 @@ TRichViewFrame::TRichViewFrame(QWidget* parent, const TRichViewContext& context)
     editor_->setContextMenuPolicy(Qt::CustomContextMenu);
     editor_->viewport()->setAcceptDrops(true);
     editor_->setAcceptDrops(true);
-    document().setDocumentMargin(kSideMarginPx);
+    setSideMargins(document());
     editor_->SetPictureResolver(&pictures_);
     editor_->installEventFilter(this);
     editor_->viewport()->installEventFilter(this);
@@ -222,6 +231,13 @@ void TRichViewFrame::SetFontSize(int size) {
     fontSize_ = size;
     zoom_->SetDpi(
         static_cast<int>(std::lround(editor_->logicalDpiY() * double(size) / kNaturalFontSize)));
+    applyZoom();
+}
+
+// Lays the document out for the zoomed device (again when the document got a
+// new layout).
+void TRichViewFrame::applyZoom() {
+    if (fontSize_ <= 0) return;
     document().documentLayout()->setPaintDevice(zoom_.get());
     document().markContentsDirty(0, document().characterCount());
 }
@@ -245,7 +261,7 @@ void TRichViewFrame::LoadFromStream(TStream& stream) {
     SetReadOnly(true);
     const QByteArray bytes = readAll(stream);
     readBody(bytes, document());
-    document().setDocumentMargin(kSideMarginPx);
+    setSideMargins(document());
     if (document().documentLayout()->paintDevice() != zoom_.get()) applyZoom();
     document().clearUndoRedoStacks();
     document().setModified(false);
