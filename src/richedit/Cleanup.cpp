@@ -55,6 +55,27 @@ QTextCursor Range(QTextDocument& document, int start, int end) {
     return cursor;
 }
 
+bool InSameFrame(const QTextBlock& a, const QTextBlock& b) {
+    return a.isValid() && b.isValid() &&
+           QTextCursor(a).currentFrame() == QTextCursor(b).currentFrame();
+}
+
+// Qt puts a table between two blocks of its own; the empty ones it split off
+// around an inserted table are merged into their neighbours, so that the
+// table takes the place of the text it replaced.
+void MergeEmptyBlocksAround(QTextTable& table) {
+    QTextDocument& document = *table.document();
+    const QTextBlock after = document.findBlock(table.lastPosition() + 1);
+    if (after.length() == 1 && InSameFrame(after, after.next())) {
+        QTextCursor cursor(after);
+        cursor.setBlockFormat(after.next().blockFormat());
+        cursor.deleteChar();
+    }
+    const QTextBlock before = document.findBlock(table.firstPosition() - 1);
+    if (before.length() == 1 && InSameFrame(before, before.previous()))
+        QTextCursor(before).deletePreviousChar();
+}
+
 bool SameContainer(const TItemList& a, const TItemList& b) {
     return a.Table() == b.Table() && a.Row() == b.Row() && a.Column() == b.Column();
 }
@@ -310,6 +331,7 @@ void ConvertToDOSBlank(QTextEdit& editor) {
     QTextTable* table = cursor.insertTable(1, 1, BlankFormTableFormat(width));
     QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
     cell.insertFragment(fragment);
+    MergeEmptyBlocksAround(*table);
     QTextCursor content = table->cellAt(0, 0).firstCursorPosition();
     content.setPosition(table->cellAt(0, 0).lastCursorPosition().position(),
                         QTextCursor::KeepAnchor);

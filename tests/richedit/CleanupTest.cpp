@@ -1,6 +1,7 @@
 #include "richedit/Cleanup.h"
 #include "metafile/MetafileBuilder.h"
 #include "richedit/RichDocument.h"
+#include "richedit/RtfBridge.h"
 #include "richedit/RvItems.h"
 #include "rtfengine/model/Image.h"
 
@@ -253,6 +254,29 @@ TEST(PictureList, ConvertBmpToJpgReplacesBitmapsAndMetafilesOnly) {
     EXPECT_TRUE(now[4].External);
 }
 
+TEST(PictureList, ConvertedPicturesSurviveRtf) {
+    for (TPictureForm form : {TPictureForm::Jpeg, TPictureForm::Png, TPictureForm::Bmp}) {
+        SCOPED_TRACE(int(form));
+        Editor e;
+        QTextCursor cursor = e.End();
+        InsertPicture(cursor, WmfPicture());
+        const auto converted = ConvertTo(WmfPicture(), QSize(80, 60), form);
+        ASSERT_TRUE(converted);
+        ReplacePictures(e.edit, {{0, *converted}});
+
+        QTextDocument read;
+        ReadRtf(WriteRtf(e.Doc(), true), read);
+        const QVector<TPictureEntry> pictures = ListPictures(read);
+        ASSERT_EQ(pictures.size(), 1);
+        QTextCursor at(&read);
+        at.setPosition(pictures[0].Position + 1);
+        const TRichPicture picture = PictureOf(at.charFormat());
+        const QImage image = PictureImage(picture, {});
+        EXPECT_EQ(image.size(), QSize(80, 60));
+        EXPECT_EQ(PictureDisplaySize(picture), QSize(80, 60));
+    }
+}
+
 // ---- Blank forms -----------------------------------------------------------
 
 // Paragraphs of `text` ("\n" between them); "|" puts the rest into a 1x1 table.
@@ -342,6 +366,16 @@ TEST(BlankForms, SelectionBecomesANoWrapTableAsWideAsItsWidestLine) {
     e.Doc().undo();
     EXPECT_TRUE(e.Tables().isEmpty());
     EXPECT_EQ(e.Doc().toPlainText(), text);
+}
+
+TEST(BlankForms, TheTableTakesThePlaceOfTheFormsLines) {
+    Editor e;
+    Fill(e, "head\n~\nA  1\nB  2\n~\ntail");
+    ConvertAllBlanks(e.edit, [](TBlankMessage) {});
+    QStringList outside;
+    for (QTextBlock block = e.Doc().begin(); block.isValid(); block = block.next())
+        if (!QTextCursor(block).currentTable()) outside << block.text();
+    EXPECT_EQ(outside, (QStringList{Q("head"), Q(" "), Q(" "), Q("tail")}));
 }
 
 TEST(BlankForms, NothingWithoutASelection) {
