@@ -152,9 +152,12 @@ QTextCharFormat TextFormatOf(QTextCharFormat format) {
     return format;
 }
 
-// The selected part of an item: the whole item when the selection is empty.
+// The selected part of an item: the whole item when the selection is empty or
+// a rectangle of table cells (whose corners need not be its first and last
+// positions).
 std::pair<int, int> SelectedPart(const TRVItem& item, const QTextCursor& selection) {
-    if (!selection.hasSelection()) return {item.Start, item.End};
+    if (!selection.hasSelection() || selection.hasComplexSelection())
+        return {item.Start, item.End};
     return {std::max(item.Start, selection.selectionStart()),
             std::min(item.End, selection.selectionEnd())};
 }
@@ -350,15 +353,19 @@ void RV_RemoveBookmark(QTextEdit& editor, const QString& name) {
 namespace {
 
 // The format properties each mask bit stands for. A property the template
-// lacks is removed, which switches flags such as bold or underline off.
+// lacks is removed, which switches flags such as bold or underline off,
+// unless the entry keeps the text's own value then (a character set is
+// known only for fonts that came from RTF).
 template <typename Bit> struct MaskProperties {
     Bit Bits;
     std::initializer_list<int> Properties;
+    bool KeepWhenAbsent = false;
 };
 
 const MaskProperties<uint32_t> kFontProperties[] = {
     {fmName, {QTextFormat::FontFamilies, QTextFormat::FontFamily}},
     {fmSize, {QTextFormat::FontPointSize, QTextFormat::FontPixelSize}},
+    {fmCharset, {RtfFontCharset}, true},
     {fmBold, {QTextFormat::FontWeight}},
     {fmItalic, {QTextFormat::FontItalic}},
     {fmUnderline, {QTextFormat::FontUnderline, QTextFormat::TextUnderlineStyle}},
@@ -397,7 +404,7 @@ Format CopyMasked(Format format, const Format& from, Bit mask,
         for (int property : entry.Properties) {
             if (from.hasProperty(property))
                 format.setProperty(property, from.property(property));
-            else
+            else if (!entry.KeepWhenAbsent)
                 format.clearProperty(property);
         }
     }

@@ -55,7 +55,8 @@ std::string ToCp(const QString& text) {
 }
 
 // Item tags: comma text of name=value pairs; a pair holding a blank, a comma
-// or a quote is enclosed in quotes with inner quotes doubled.
+// or a quote is enclosed in quotes with inner quotes doubled. The routines
+// read and write them the same way; this document library cannot use theirs.
 QString TagPair(const QString& name, const QString& value) {
     QString pair = name + QLatin1Char('=') + value;
     const bool quote = std::any_of(pair.begin(), pair.end(), [](QChar c) {
@@ -66,9 +67,16 @@ QString TagPair(const QString& name, const QString& value) {
     return QLatin1Char('"') + pair + QLatin1Char('"');
 }
 
+// Comma text as a string list reads it: blanks outside quotes separate too.
 QStringList TagPairs(const QString& tag) {
     QStringList pairs;
     int i = 0;
+    const auto isBlank = [&](int at) { return tag[at].unicode() <= ' '; };
+    const auto skipBlanks = [&] {
+        while (i < tag.size() && isBlank(i))
+            ++i;
+    };
+    skipBlanks();
     while (i < tag.size()) {
         QString pair;
         if (tag[i] == QLatin1Char('"')) {
@@ -83,16 +91,16 @@ QStringList TagPairs(const QString& tag) {
                     break;
                 }
             }
-            while (i < tag.size() && tag[i] != QLatin1Char(','))
-                ++i;
         } else {
-            const int comma = tag.indexOf(QLatin1Char(','), i);
-            const int end = comma < 0 ? tag.size() : comma;
-            pair = tag.mid(i, end - i);
-            i = end;
+            const int start = i;
+            while (i < tag.size() && !isBlank(i) && tag[i] != QLatin1Char(','))
+                ++i;
+            pair = tag.mid(start, i - start);
         }
-        ++i; // the comma
         pairs += pair;
+        skipBlanks();
+        if (i < tag.size() && tag[i] == QLatin1Char(',')) ++i;
+        skipBlanks();
     }
     return pairs;
 }
@@ -450,27 +458,34 @@ void TDocumentBuilder::AddTable(const TRtfTable& table) {
     // Qt keeps a block before a table that starts its frame, and one after
     // every table; DocumentToModel passes over them.
     QTextTable* qtable = cursor_.insertTable(rows, columns, format);
-    for (const TPlacedCell& p : placed) {
+    for (const TPlacedCell& p : placed)
         if (p.RowSpan > 1 || p.ColumnSpan > 1)
             qtable->mergeCells(p.Row, p.Column, p.RowSpan, p.ColumnSpan);
-        QTextTableCell cell = qtable->cellAt(p.Row, p.Column);
-        cell.setFormat(CellFormat(*p.Cell, table.Rows[static_cast<size_t>(p.Row)]->RowHeightTwips));
+    // Every change inside a table makes Qt lay out its grid again at the next
+    // cellAt, so the cells are looked up once; they are filled from the last
+    // to the first, so the start of each is where it was found.
+    std::vector<QTextTableCell> cells;
+    for (const TPlacedCell& p : placed)
+        cells.push_back(qtable->cellAt(p.Row, p.Column));
+    std::vector<int> starts;
+    for (size_t i = 0; i < placed.size(); ++i) {
+        cells[i].setFormat(CellFormat(
+            *placed[i].Cell, table.Rows[static_cast<size_t>(placed[i].Row)]->RowHeightTwips));
+        starts.push_back(cells[i].firstPosition());
     }
-    bool first = true;
-    for (const TPlacedCell& p : placed) {
-        cursor_ = qtable->cellAt(p.Row, p.Column).firstCursorPosition();
+    for (size_t i = placed.size(); i-- > 0;) {
+        cursor_.setPosition(starts[i]);
         fresh_ = true;
         cellStart_ = true;
-        if (first) {
+        if (i == 0) {
             // The table's own bookmarks, and those of a page break before it,
             // go to the start of its first cell.
             for (const std::string& name : pending_)
                 InsertCheckpoint(cursor_, FromCp(name));
             pending_.clear();
             AddCheckpoints(table);
-            first = false;
         }
-        AddBlocks(p.Cell->Content);
+        AddBlocks(placed[i].Cell->Content);
         cellStart_ = false;
     }
     cursor_ = qtable->lastCursorPosition();
@@ -825,7 +840,11 @@ void ModelToDocument(const TSectionList& model, QTextDocument& document) {
     const bool undo = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
     document.clear();
+    // One edit: Qt brings its frames up to date once, not after every insert.
+    QTextCursor edit(&document);
+    edit.beginEditBlock();
     TDocumentBuilder(model, document).Build();
+    edit.endEditBlock();
     document.setUndoRedoEnabled(undo);
 }
 

@@ -64,6 +64,8 @@ public:
     const std::string& Title() const { return title_; }
     bool LoadedFromBase() const { return loadedFromBase_; }
     TKveloBase* Base() const { return base_; }
+    // The catalogue the window reads its documents from.
+    TKveloBases& Catalogue() const { return catalogue_; }
     // The shown document belongs to a base that lets the user change it.
     bool Editable() const;
     const std::string& SourceType() const { return sourceType_; }

@@ -1,5 +1,6 @@
 #include "richedit/Routines.h"
 #include "richedit/RichDocument.h"
+#include "richedit/RtfBridge.h"
 #include "richedit/RvItems.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -629,6 +630,56 @@ TEST(Bookmarks, YOfAGoneCheckpointIsMinusOne) {
     EXPECT_EQ(RV_GetBookMarkY(editor.edit, checkpoint), -1);
 }
 
+// ---- Through RTF -------------------------------------------------------------
+
+TEST(RoutinesAndRtf, LinksAndBookmarksMadeHereTravelThroughRtf) {
+    Editor editor;
+    QTextCursor(&editor.Doc()).insertText(Q("see Article 5 and more"));
+    editor.Select(4, 13);
+    RV_SetHyperLink(editor.edit, Q("12345#A_1"));
+    editor.Caret(18);
+    RV_InsertBookMark(editor.edit, Q("bm_A_1"));
+    ASSERT_EQ(RV_GetBookmarks(editor.Doc()).value(0).Position, 18);
+    const QByteArray rtf = WriteRtf(editor.Doc(), true);
+    EXPECT_TRUE(rtf.contains("HYPERLINK \"12345\" \\\\l \"bm_A_1\"")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("bkmkstart bm_A_1")) << rtf.constData();
+
+    Editor back;
+    ReadRtf(rtf, back.Doc());
+    back.Caret(8);
+    EXPECT_EQ(RV_GetCurrentHyperLink(back.edit), Q("12345#A_1"));
+    ASSERT_TRUE(RV_FindBookmarkByName(back.Doc(), Q("A_1")).has_value());
+
+    RV_DeleteHyperLink(back.edit);
+    RV_RemoveBookmark(back.edit, Q("BM_a_1"));
+    const QByteArray plain = WriteRtf(back.Doc(), true);
+    EXPECT_FALSE(plain.contains("HYPERLINK")) << plain.constData();
+    EXPECT_FALSE(plain.contains("bkmkstart")) << plain.constData();
+}
+
+TEST(RoutinesAndRtf, BookmarkInATableCellOfAnRtfBodyIsScrolledTo) {
+    std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 intro\\par"
+        "\\trowd\\cellx2000\\cellx4000 1\\line 2\\line 3\\cell b\\cell\\row"
+        "\\trowd\\cellx2000\\cellx4000 c\\cell {\\*\\bkmkstart bm_T}d{\\*\\bkmkend bm_T}"
+        "\\cell\\row";
+    for (int i = 0; i < 80; ++i)
+        rtf += "\\par line";
+    rtf += "}";
+    Editor editor;
+    ReadRtf(QByteArray::fromStdString(rtf), editor.Doc());
+    const auto checkpoint = RV_FindBookmarkByName(editor.Doc(), Q("T"));
+    ASSERT_TRUE(checkpoint.has_value());
+    const int y = RV_GetBookMarkY(editor.edit, *checkpoint);
+    auto* table = qobject_cast<QTextTable*>(editor.Doc().rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    const QTextBlock firstRow = table->cellAt(0, 0).lastCursorPosition().block();
+    const QRectF firstRowRect = editor.Doc().documentLayout()->blockBoundingRect(firstRow);
+    EXPECT_GE(y, firstRowRect.bottom() - 1);
+    RV_GotoBookmark(editor.edit, Q("T"));
+    EXPECT_EQ(editor.edit.verticalScrollBar()->value(), y);
+}
+
 // ---- Style conversion --------------------------------------------------------
 
 TEST(StyleConversion, FontMask4343LeavesProtectedTextAlone) {
@@ -680,6 +731,17 @@ TEST(StyleConversion, MaskedFlagsAreSwitchedAsInTheTemplate) {
     EXPECT_EQ(converted.foreground().color(), QColor(Qt::green));    // colour not in the mask
     EXPECT_FALSE(converted.hasProperty(QTextFormat::FontPointSize)); // size not in the mask
     EXPECT_EQ(ItemTagOf(converted), Q("url=1"));
+}
+
+TEST(StyleConversion, CharacterSetIsCopiedOnlyWhenTheTemplateHasOne) {
+    QTextCharFormat text;
+    text.setProperty(RtfFontCharset, 204);
+    TRichViewConversion conversion;
+    conversion.FontMask = fmCharset;
+    EXPECT_EQ(conversion.ConvertFont(text).intProperty(RtfFontCharset), 204);
+    conversion.FontTemplate.setProperty(RtfFontCharset, 0);
+    EXPECT_EQ(conversion.ConvertFont(text).intProperty(RtfFontCharset), 0);
+    EXPECT_TRUE(conversion.ConvertFont(text).hasProperty(RtfFontCharset));
 }
 
 TEST(StyleConversion, ParagraphsProtectedAndBordered) {
@@ -752,6 +814,36 @@ TEST(StyleConversion, OneUndoTakesBackFontParagraphAndTags) {
     editor.Doc().undo();
     EXPECT_EQ(editor.Doc().toHtml(), before);
     EXPECT_EQ(editor.TagAt(1), Q("a=1"));
+}
+
+TEST(StyleConversion, ARectangleOfCellsIsConvertedWhole) {
+    Editor editor;
+    QTextTable* table = QTextCursor(&editor.Doc()).insertTable(2, 2);
+    const char* texts[] = {"aa", "bb", "cc", "dd"};
+    for (int i = 0; i < 4; ++i)
+        table->cellAt(i / 2, i % 2)
+            .firstCursorPosition()
+            .insertText(Q(texts[i]), i == 2 ? Italic() : QTextCharFormat());
+    // From the top right cell to the bottom left one: all four cells, each
+    // keeping what it had of its own.
+    editor.Select(table->cellAt(0, 1).firstPosition() + 1, table->cellAt(1, 0).firstPosition() + 1);
+    ASSERT_TRUE(editor.edit.textCursor().hasComplexSelection());
+    TRichViewConversion conversion;
+    conversion.FontTemplate.setFontWeight(QFont::Bold);
+    conversion.FontMask = fmBold;
+    conversion.SetProperty(Q("k"), Q("v"));
+    conversion.Apply(editor.edit);
+    for (int i = 0; i < 4; ++i) {
+        const QTextTableCell cell = table->cellAt(i / 2, i % 2);
+        for (int position : {cell.firstPosition(), cell.firstPosition() + 1}) {
+            SCOPED_TRACE(position);
+            EXPECT_EQ(editor.FormatAt(position).fontWeight(), QFont::Bold);
+            EXPECT_EQ(editor.TagAt(position), Q("k=v"));
+            EXPECT_EQ(editor.FormatAt(position).fontItalic(), i == 2);
+        }
+    }
+    EXPECT_EQ(editor.Doc().toPlainText().remove(QChar::ParagraphSeparator).remove(Q("\n")),
+              Q("aabbccdd"));
 }
 
 TEST(StyleConversion, WithoutSelectionTheFontIsForTyping) {

@@ -2,6 +2,7 @@
 // bookmarks in the editor's convention, tables, pictures, page breaks,
 // pre-formatted paragraphs, and every corpus file read, written and read again.
 #include "richedit/RtfBridge.h"
+#include "richedit/NativeFormat.h"
 #include "richedit/RichDocument.h"
 
 #include "platform/Cp1251.h"
@@ -142,6 +143,7 @@ TEST(RtfBridgeLinks, WrittenBookmarkPartGetsOnePrefix) {
         {QStringLiteral("url=12345#A_1"), "HYPERLINK \"12345\" \\\\l \"bm_A_1\""},
         {QStringLiteral("url=12345#"), "HYPERLINK \"12345\" }"},
         {QStringLiteral("\"url=1#a\"\"b\""), "\\\\l \"bm_a\"\"b\"}"},
+        {QStringLiteral("alt=x \"url=5#a b\",size=2"), "HYPERLINK \"5\" \\\\l \"bm_a b\""},
     };
     for (const auto& [tag, written] : cases) {
         QTextDocument document;
@@ -204,6 +206,11 @@ TEST(RtfBridgeBookmarks, ReadBookmarksListsRtfNamesInOrder) {
     EXPECT_EQ(ReadBookmarks(Bytes(rtf)),
               (QStringList{QStringLiteral("bm_Z"), QStringLiteral("bm_A"), QStringLiteral("bm_M"),
                            QStringLiteral("bm_a")}));
+    const auto document = FromRtf(rtf);
+    // The engine's model keeps one bookmark of names equal ignoring case.
+    EXPECT_EQ(ReadBookmarks(WriteNative(*document)),
+              (QStringList{QStringLiteral("bm_Z"), QStringLiteral("bm_A"), QStringLiteral("bm_M")}))
+        << "a native body lists its checkpoints";
     EXPECT_EQ(ReadBookmarks(Bytes("{\\rtf1 {\\*\\bkmkstart bm_X}a{")),
               QStringList{QStringLiteral("bm_X")})
         << "a damaged body gives what was read";
@@ -473,7 +480,8 @@ std::vector<std::string> BookmarkNames(const TSectionList& model) {
 }
 
 // Every corpus file read into the editor and written as RTF keeps its words
-// (as the engine's own text extraction gives them), its links and bookmarks.
+// (as the engine's own text extraction gives them), its links and bookmarks;
+// through the native format and back the document stays exactly the same.
 TEST(RtfBridgeCorpus, RtfThroughTheEditorKeepsWordsLinksAndBookmarks) {
     const fs::path dir = fs::path(KVELO_CORPUS_DIR) / "rtf" / "files";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
@@ -495,8 +503,14 @@ TEST(RtfBridgeCorpus, RtfThroughTheEditorKeepsWordsLinksAndBookmarks) {
         ++files;
         QTextDocument document;
         ReadRtf(rtf, document);
-        const auto written = WrittenModel(document);
+        const QByteArray rtfOut = WriteRtf(document, true);
+        const auto written = Model(rtfOut);
         const std::string name = entry.path().filename().string();
+        const QByteArray native = WriteNative(document);
+        QTextDocument again;
+        ReadNative(native, again);
+        EXPECT_EQ(WriteNative(again), native) << name;
+        EXPECT_EQ(WriteRtf(again, true), rtfOut) << name << ": the native format lost something";
         if (Words(DocumentText(*written)) != Words(DocumentText(original)))
             differing.push_back(name);
         EXPECT_EQ(Links(*written), Links(original)) << name;

@@ -43,7 +43,8 @@ protected:
 
     RunResult run(const std::string& args) {
         const std::string errPath = dir.File("stderr.txt");
-        const std::string command = "cd '" + dir.Path() + "' && QT_QPA_PLATFORM=offscreen '" +
+        const std::string command = "cd '" + dir.Path() +
+                                    "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
                                     KVELO_RTF_EXE "' " + args + " 2>'" + errPath + "'";
         RunResult result;
         FILE* pipe = popen(command.c_str(), "r");

@@ -323,12 +323,11 @@ TEST_F(RichViewFrameTest, FontSizeScalesTextAndPicturesAndTheSameSizeLaysNothing
     viewer->SetFontSize(12);
     const double text12 = textHeight();
     const double picture12 = pictureHeight();
+    ASSERT_GE(picture12, 60);
     viewer->SetFontSize(24);
     EXPECT_EQ(viewer->GetFontSize(), 24);
     EXPECT_NEAR(textHeight() / text12, 2.0, 0.2);
-    if (picture12 > 0) {
-        EXPECT_NEAR(pictureHeight() / picture12, 2.0, 0.2);
-    }
+    EXPECT_NEAR(pictureHeight() / picture12, 2.0, 0.2);
 
     QSignalSpy laidOut(&layout, &QAbstractTextDocumentLayout::update);
     viewer->SetFontSize(24);

@@ -17,6 +17,7 @@
 #include "view/RichViewFrame.h"
 #include "view/ViewHost.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QFont>
@@ -114,7 +115,7 @@ protected:
     void SetUp() override {
         CatalogueFixture::SetUp();
         writeUtf8("kvelo.rus", "[Strings]\nnoDocument=Документ отсутствует\nkvlBase=Базы\n"
-                               "noRichView=Не показать\n");
+                               "[FrmView]\nactRvCopy.Hint=Копия\n");
         pack("frames.phb", frameManifest());
         open();
         view = std::make_unique<TFrmView>(bases(), host);
@@ -239,6 +240,11 @@ TEST_F(RtfFrameTest, AnEditorBodyOpensInTheEditorFrameWhoseOwnLinksNavigateTheWi
     std::vector<std::string> bookmarks;
     view->DocViewer().GetBookmarks(bookmarks);
     EXPECT_EQ(bookmarks, std::vector<std::string>{"A_1"});
+    EXPECT_EQ(editor->Action("actRvCopy")->toolTip(), QStringLiteral("Копия (Ctrl+C)"));
+    QByteArray picture;
+    int kind = 0;
+    EXPECT_TRUE(editor->PictureCache().Resolve(QStringLiteral("203"), picture, kind))
+        << "pictures come from the window's catalogue";
 
     QTest::mouseClick(
         editor->Editor().viewport(), Qt::LeftButton, {},

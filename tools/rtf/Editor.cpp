@@ -2,7 +2,8 @@
 // format through the same bridge the editor uses, and a "text" command that
 // reads native bodies as well as RTF (told apart by their first bytes). The
 // editor's document needs Qt's font machinery: it runs on the offscreen
-// platform, so no display is needed. Outputs are written atomically.
+// platform unless QT_QPA_PLATFORM names another, so no display is needed.
+// Outputs are written atomically.
 #include "Commands.h"
 
 #include "platform/Streams.h"
@@ -149,11 +150,11 @@ int TextCommand(const std::vector<std::string>& argv) {
 } // namespace
 
 void RegisterEditorCommands() {
-    RegisterCommand({"native", "IN -o OUT", "write an RTF (or native) body in the editor's native format",
-                     NativeCommand});
+    RegisterCommand({"native", "IN -o OUT",
+                     "write an RTF (or native) body in the editor's native format", NativeCommand});
     RegisterCommand({"rtf", "IN -o OUT.rtf", "write a native (or RTF) body as RTF", RtfCommand});
-    RegisterCommand({"text", "FILE", "print the plain text (UTF-8) of an RTF or native body",
-                     TextCommand});
+    RegisterCommand(
+        {"text", "FILE", "print the plain text (UTF-8) of an RTF or native body", TextCommand});
 }
 
 } // namespace kvelo::rtftool
