@@ -377,6 +377,12 @@ void TReader::Root(TByteReader in) {
     if (format.isTableFormat()) Fail("document with a table format");
     document_.rootFrame()->setFrameFormat(format.toFrameFormat());
     QTextCursor cursor(&document_);
+    // One edit, closed however reading ends: the layout hears of the content once.
+    struct TEditBlock {
+        explicit TEditBlock(QTextCursor& cursor) : cursor(cursor) { cursor.beginEditBlock(); }
+        ~TEditBlock() { cursor.endEditBlock(); }
+        QTextCursor& cursor;
+    } editBlock(cursor);
     Content(in, cursor, 0);
 }
 

@@ -470,6 +470,17 @@ TEST(NativeFormat, HostileBodiesAreRefused) {
     }
 }
 
+TEST(NativeFormat, DocumentStillEditsAfterAFailedRead) {
+    const QByteArray damaged = Body(BasicFormats() + Root(Block("a") + Block("b\nc")));
+    QTextDocument document;
+    EXPECT_THROW(ReadNative(damaged, document), TNativeFormatError);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("typed"));
+    EXPECT_TRUE(document.isUndoAvailable());
+    document.undo();
+    EXPECT_TRUE(document.isEmpty());
+}
+
 TEST(NativeFormat, TruncatedBodiesAreRefusedAtEveryByte) {
     QTextDocument document;
     QTextCursor cursor(&document);
