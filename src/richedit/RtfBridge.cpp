@@ -106,6 +106,7 @@ QStringList TagPairs(const QString& tag) {
 }
 
 QString UrlOf(const QString& tag) {
+    if (tag.isEmpty()) return QString();
     const QString key = QStringLiteral("url=");
     for (const QString& pair : TagPairs(tag))
         if (pair.startsWith(key, Qt::CaseInsensitive)) return pair.mid(key.size());
@@ -574,10 +575,6 @@ void TModelBuilder::AddItems(QTextFrame::iterator it, TCell& container) {
     }
 }
 
-std::string BlockTextRange(const QString& text) {
-    return ToCp(text);
-}
-
 TMyFont TModelBuilder::Font(const QTextCharFormat& format) {
     TMyFont font;
     const QStringList families = format.fontFamilies().toStringList();
@@ -685,8 +682,9 @@ QString ListPrefix(const QTextBlock& block) {
 
 void TModelBuilder::AddBlock(const QTextBlock& block, TCell& container) {
     const QTextBlockFormat format = block.blockFormat();
-    if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) AddPageBreak(container);
-    if (format.boolProperty(RtfPageBreakOnly) && !HasContent(block)) {
+    const bool pageBreak = format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+    if (pageBreak) AddPageBreak(container);
+    if (pageBreak && format.boolProperty(RtfPageBreakOnly) && !HasContent(block)) {
         AddBookmarks(block, container[container.Count() - 1]);
         return;
     }
@@ -727,7 +725,7 @@ void TModelBuilder::AddBlock(const QTextBlock& block, TCell& container) {
             while (end < text.size() && text[end] != QChar(kObjectChar) &&
                    text[end] != QChar::LineSeparator)
                 ++end;
-            para->AppendText(BlockTextRange(text.mid(i, end - i)));
+            para->AppendText(ToCp(text.mid(i, end - i)));
             i = end;
         }
     }

@@ -14,7 +14,9 @@
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextList>
 #include <QTextTable>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -444,6 +446,33 @@ TEST(RtfBridgeBlocks, FontsAndParagraphFormatsSurvive) {
             EXPECT_EQ(y.Color, x.Color) << i << ":" << k;
         }
     }
+}
+
+// What the editor can hold and the RTF model cannot: line breaks inside a
+// paragraph, list items, pictures Qt keeps as resources (pasted HTML).
+TEST(RtfBridgeBlocks, EditorOnlyFormsBecomeWhatRtfHolds) {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("a") + QChar(QChar::LineSeparator) + QStringLiteral("b"));
+    cursor.insertBlock();
+    cursor.createList(QTextListFormat::ListDecimal);
+    cursor.insertText(QStringLiteral("item"));
+    cursor.insertBlock(QTextBlockFormat());
+    cursor.setBlockFormat(QTextBlockFormat());
+    if (cursor.currentList()) cursor.currentList()->remove(cursor.block());
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mem:x")), image);
+    QTextImageFormat pasted;
+    pasted.setName(QStringLiteral("mem:x"));
+    cursor.insertImage(pasted);
+    const auto model = WrittenModel(document);
+    ASSERT_EQ(Shape(*model), (std::vector<std::string>{"a", "b", "1. item", "\x04"}));
+    const TImageObj& picture = static_cast<const TSection&>((*model)[3]).Images[0];
+    EXPECT_EQ(picture.Kind, TPictureKind::Png);
+    const auto bytes = QByteArray(reinterpret_cast<const char*>(picture.Bytes->data()),
+                                  static_cast<int>(picture.Bytes->size()));
+    EXPECT_EQ(QImage::fromData(bytes, "PNG").size(), QSize(3, 2));
 }
 
 std::vector<std::string> Words(const std::string& text) {

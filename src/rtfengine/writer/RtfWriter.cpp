@@ -20,6 +20,8 @@ constexpr std::array<TColor, 16> kColors = {
 };
 constexpr int kUnknownColor = 17;
 constexpr size_t kBmpFileHeaderSize = 14;
+// The editor's links write at most this much of their bookmark part.
+constexpr size_t kMaxLinkBookmark = 255;
 
 // Number of a colour in the fixed table, or 17.
 int ColorNumber(TColor color) {
@@ -294,6 +296,7 @@ std::string TRtfWriter::LinkBookmarkName(std::string name) const {
         std::replace(name.begin(), name.end(), ' ', '_');
         return "bm_" + name;
     }
+    name.resize(std::min<size_t>(name.size(), kMaxLinkBookmark));
     std::string quoted = name.rfind("bm_", 0) == 0 ? std::string() : std::string("bm_");
     for (char c : name) {
         quoted += c;

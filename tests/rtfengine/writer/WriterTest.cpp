@@ -46,7 +46,9 @@ struct BodyCase {
     bool full = true;
 };
 // Test listings name a case, not its bytes.
-void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BodyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriterBody : public testing::TestWithParam<BodyCase> {};
 
@@ -135,6 +137,45 @@ TEST(Writer, SelectionOnlyWritesTheSelectedPart) {
               "\\fi \\li \\ri \\ql lo\\par \\fi \\li \\ri \\ql {\\b wor}");
     doc->SelFirst = doc->SelLast = 0;
     EXPECT_EQ(Body(WriteRtfString(*doc, true, true)), "");
+}
+
+// Bookmark names and link bookmarks as the editor keeps them (read with
+// KeepBookmarkNames), against the viewer's convention; and a document written
+// without its links and bookmarks keeps the rest of its formatting.
+TEST(Writer, BookmarkNamingOptions) {
+    struct Case {
+        const char* rtf;
+        bool keepNames;
+        bool links;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"{\\rtf1{\\*\\bkmkstart bm_A_1}x}", false, true,
+         "{\\*\\bkmkstart bm_A_1}{\\*\\bkmkend bm_A_1}\\fi \\li \\ri \\ql x"},
+        {"{\\rtf1{\\*\\bkmkstart bm_A_1}x}", true, true,
+         "{\\*\\bkmkstart bm_A_1}{\\*\\bkmkend bm_A_1}\\fi \\li \\ri \\ql x"},
+        {"{\\rtf1{\\*\\bkmkstart _Hlt1}x}", true, true,
+         "{\\*\\bkmkstart _Hlt1}{\\*\\bkmkend _Hlt1}\\fi \\li \\ri \\ql x"},
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"5\" \\\\l \"bm_a\"\"b\"}{\\fldrslt x}}}", true,
+         true,
+         "\\fi \\li \\ri \\ql {\\field{\\*\\fldinst HYPERLINK \"5\" \\\\l \"bm_a\"\"b\"}{\\fldrslt "
+         "x}}"},
+        {"{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"5\" \\\\l \"A 1\"}{\\fldrslt x}}}", true, true,
+         "\\fi \\li \\ri \\ql {\\field{\\*\\fldinst HYPERLINK \"5\" \\\\l \"bm_A 1\"}{\\fldrslt "
+         "x}}"},
+        {"{\\rtf1{\\*\\bkmkstart bm_A}{\\field{\\*\\fldinst HYPERLINK \"5\"}{\\fldrslt {\\ul x}}}}",
+         true, false, "\\fi \\li \\ri \\ql {\\ul x}"},
+    };
+    for (const Case& c : cases) {
+        TSectionList doc;
+        TRtfReadOptions read;
+        read.KeepBookmarkNames = c.keepNames;
+        RtfParseBytes(doc, c.rtf, std::string(c.rtf).size(), read);
+        TRtfWriteOptions write;
+        write.KeepBookmarkNames = c.keepNames;
+        write.LinksAndBookmarks = c.links;
+        EXPECT_EQ(Body(WriteRtfString(doc, write)), c.body) << c.rtf;
+    }
 }
 
 } // namespace
