@@ -3,6 +3,7 @@
 #include "richedit/RichDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QScrollBar>
 #include <QSet>
 #include <QTextBlock>
@@ -156,8 +157,7 @@ QTextCharFormat TextFormatOf(QTextCharFormat format) {
 // a rectangle of table cells (whose corners need not be its first and last
 // positions).
 std::pair<int, int> SelectedPart(const TRVItem& item, const QTextCursor& selection) {
-    if (!selection.hasSelection() || selection.hasComplexSelection())
-        return {item.Start, item.End};
+    if (!selection.hasSelection() || selection.hasComplexSelection()) return {item.Start, item.End};
     return {std::max(item.Start, selection.selectionStart()),
             std::min(item.End, selection.selectionEnd())};
 }
@@ -317,9 +317,58 @@ int RV_GetBookMarkY(const QTextEdit& editor, const TCheckpoint& checkpoint) {
     return qRound(blockRect.top() + (line.isValid() ? line.y() : 0));
 }
 
+namespace {
+
+// Goes to a bookmark once the editor is shown: before that QTextEdit has not
+// laid its document out, so there is no position to scroll to. It goes after
+// the show event, in which QTextEdit scrolls to its caret. One per editor.
+class GotoBookmarkOnShow : public QObject {
+public:
+    GotoBookmarkOnShow(QTextEdit& editor, const QString& name) : QObject(&editor), name_(name) {
+        setObjectName(QStringLiteral("GotoBookmarkOnShow"));
+        editor.installEventFilter(this);
+    }
+
+    static void Cancel(QTextEdit& editor) {
+        delete editor.findChild<GotoBookmarkOnShow*>(QStringLiteral("GotoBookmarkOnShow"),
+                                                     Qt::FindDirectChildrenOnly);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    auto* editor = static_cast<QTextEdit*>(parent());
+                    const QString name = name_;
+                    delete this;
+                    RV_GotoBookmark(*editor, name);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString name_;
+};
+
+bool IsLaidOut(const QTextEdit& editor) {
+    return editor.document()->pageSize().width() > 0;
+}
+
+} // namespace
+
 void RV_GotoBookmark(QTextEdit& editor, const QString& name) {
+    GotoBookmarkOnShow::Cancel(editor);
     const auto checkpoint = RV_FindBookmarkByName(*editor.document(), name);
     if (!checkpoint) return;
+    if (!IsLaidOut(editor)) {
+        new GotoBookmarkOnShow(editor, name);
+        return;
+    }
     const int y = RV_GetBookMarkY(editor, *checkpoint);
     if (y >= 0) editor.verticalScrollBar()->setValue(y);
 }

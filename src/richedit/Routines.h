@@ -66,6 +66,7 @@ QVector<TCheckpoint> RV_GetBookmarks(const QTextDocument& document);
 // Vertical position of a checkpoint in the editor's document coordinates; -1 if gone.
 int RV_GetBookMarkY(const QTextEdit& editor, const TCheckpoint& checkpoint);
 // Scrolls the editor to the checkpoint found by RV_FindBookmarkByName; unknown names do nothing.
+// An editor that has not laid its document out yet (never shown) scrolls when it is shown.
 void RV_GotoBookmark(QTextEdit& editor, const QString& name);
 // Inserts a checkpoint called `name` at the caret (undoable).
 void RV_InsertBookMark(QTextEdit& editor, const QString& name);

@@ -5,7 +5,8 @@
 // character format inside a block (an empty block is one empty text item),
 // pictures and checkpoints (one object character each), and tables (one item
 // for the whole table; its cells are containers of their own). Frames that are
-// not tables are transparent: their content counts as the container's.
+// not tables are transparent: their content counts as the container's. Page
+// breaks and horizontal rules are block properties, not items.
 //
 // Item lists are snapshots: changing formats keeps them valid (positions do
 // not move), inserting or removing text does not.
@@ -21,7 +22,6 @@
 class QTextDocument;
 class QTextEdit;
 class QTextTable;
-class QTextTableCell;
 
 namespace kvelo::richedit {
 

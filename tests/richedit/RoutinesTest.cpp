@@ -4,6 +4,7 @@
 #include "richedit/RvItems.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
@@ -617,6 +618,25 @@ TEST(Bookmarks, GotoScrollsTheCheckpointToTheTop) {
     editor.edit.verticalScrollBar()->setValue(3);
     RV_GotoBookmark(editor.edit, Q("unknown"));
     EXPECT_EQ(editor.edit.verticalScrollBar()->value(), 3);
+}
+
+TEST(Bookmarks, GotoBeforeTheEditorIsShownScrollsWhenItIs) {
+    QTextEdit edit;
+    edit.resize(300, 150);
+    QTextCursor cursor(edit.document());
+    for (int i = 0; i < 60; ++i)
+        cursor.insertText(Q("line\n"));
+    InsertCheckpoint(cursor, Q("bm_end"));
+    for (int i = 0; i < 60; ++i)
+        cursor.insertText(Q("\nline"));
+    RV_GotoBookmark(edit, Q("end"));
+    EXPECT_EQ(edit.verticalScrollBar()->value(), 0);
+    edit.show();
+    QCoreApplication::processEvents();
+    const auto checkpoint = RV_FindBookmarkByName(*edit.document(), Q("end"));
+    const int y = RV_GetBookMarkY(edit, *checkpoint);
+    EXPECT_GT(y, 0);
+    EXPECT_EQ(edit.verticalScrollBar()->value(), y);
 }
 
 TEST(Bookmarks, YOfAGoneCheckpointIsMinusOne) {
