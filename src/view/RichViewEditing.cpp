@@ -3,6 +3,7 @@
 // is one undo step of the editor.
 #include "RichViewDialogs.h"
 #include "RichViewFrame.h"
+#include "RichViewTools.h"
 #include "gui/QtText.h"
 #include "richedit/RichDocument.h"
 #include "richedit/RichEdit.h"
@@ -289,7 +290,6 @@ void TRichViewFrame::createToolsMenu() {
         action->setObjectName(QLatin1String(name));
         action->setShortcut(key);
         action->setShortcutContext(Qt::WidgetShortcut);
-        action->setEnabled(false); // the conversions are not built yet
     };
     QMenu* conversion = toolsMenu_->addMenu(QString::fromUtf8("Преобразование"));
     conversion->setObjectName(QStringLiteral("mnuConversion"));
@@ -303,6 +303,7 @@ void TRichViewFrame::createToolsMenu() {
     toolsMenu_->addSeparator();
     item(toolsMenu_, "N7", "Исправить возможные ошибки");
     item(toolsMenu_, "N8", "TEST");
+    new TRichViewTools(*toolsMenu_, *editor_, &pictures_);
 }
 
 void TRichViewFrame::createEditingMenu() {

@@ -197,8 +197,7 @@ TEST_F(RichViewFrameTest, EditingModeShowsEveryToolBarButtonInOrderWithKeysInThe
     // A hint from the language file keeps the key.
     frame->Action("actRvUndo")->setToolTip(QStringLiteral("Отменить"));
     EXPECT_EQ(frame->Action("actRvUndo")->toolTip(), QStringLiteral("Отменить (Ctrl+Z)"));
-    // The tools are listed but not built yet.
-    EXPECT_FALSE(frame->findChild<QAction*>(QStringLiteral("N7"))->isEnabled());
+    EXPECT_TRUE(frame->findChild<QAction*>(QStringLiteral("N7"))->isEnabled());
     EXPECT_EQ(frame->findChild<QAction*>(QStringLiteral("N7"))->text(),
               QStringLiteral("Исправить возможные ошибки"));
 
