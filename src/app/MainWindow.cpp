@@ -26,8 +26,8 @@
 
 namespace kvelo {
 
-TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
-    : QMainWindow(parent), TNForm(this), prompts_(prompts) {
+TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent, IFrameFactory& frames)
+    : QMainWindow(parent), TNForm(this), prompts_(prompts), frames_(frames) {
     setObjectName(QStringLiteral("FrmMain"));
     setWindowIcon(QIcon(QStringLiteral(":/icons/kvelo.svg")));
     createActions();
@@ -162,7 +162,7 @@ std::vector<TFrmView*> TFrmMain::Views() const {
 }
 
 TFrmView* TFrmMain::NewWindow() {
-    auto* view = new TFrmView(catalogue_->Bases(), *this);
+    auto* view = new TFrmView(catalogue_->Bases(), *this, frames_);
     windows_.Add(view);
     QMdiSubWindow* sub = mdiArea_->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);

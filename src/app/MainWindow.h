@@ -9,6 +9,7 @@
 #include "gui/NForm.h"
 #include "gui/NodeIcons.h"
 #include "view/ViewHost.h"
+#include "view/Viewer.h"
 
 #include <QMainWindow>
 #include <exception>
@@ -42,8 +43,10 @@ class TreeModel;
 class TFrmMain : public QMainWindow, public TNForm, public IViewHost {
     Q_OBJECT
 public:
-    // Builds the catalogue from the settings' DATA folder.
-    explicit TFrmMain(IShellPrompts& prompts, QWidget* parent = nullptr);
+    // Builds the catalogue from the settings' DATA folder; the document
+    // windows take their frames from `frames`.
+    explicit TFrmMain(IShellPrompts& prompts, QWidget* parent = nullptr,
+                      IFrameFactory& frames = DefaultFrameFactory());
     ~TFrmMain() override;
 
     // Runs a command as its menu item or tool button would, then UpdateCommands.
@@ -179,6 +182,8 @@ private:
     void saveActive();
     // Puts the clipboard's RTF in place of the active document's body.
     void pasteIntoActive();
+    // Switches the active document between reading and editing.
+    void switchEditing();
     // Tells the user once, after start, that the user base was recovered from a damaged file.
     void reportUserBaseRecovery();
     void showDocumentProperties(TTreeNode* node);
@@ -213,6 +218,9 @@ private:
     // Null when the rule lets the command run now; otherwise the language-file key of the reason.
     const char* whyDisabled(CommandRule rule, const CommandContext& context);
     void applyState(QAction* action, const char* reason);
+    IEditableViewer* activeEditor(const CommandContext& context);
+    void yieldEditorKeys(const CommandContext& context);
+    void updateEditButton(const CommandContext& context);
     void updateRestoreBookmarks();
     void applyWindowMenu();
 
@@ -228,6 +236,7 @@ private:
     bool isFree();
 
     IShellPrompts& prompts_;
+    IFrameFactory& frames_;
     NodeIcons icons_;
     std::unique_ptr<Catalogue> catalogue_;
     std::vector<std::unique_ptr<TreeModel>> models_;

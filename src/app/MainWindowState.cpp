@@ -156,6 +156,10 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
         if (!c.view) return noWindow;
         if (!c.editable) return "whyNotEditable";
         return c.view->IsModified() ? nullptr : "whyNotModified";
+    case R::Editing:
+        if (!c.view) return noWindow;
+        if (!c.editable) return "whyNotEditable";
+        return c.view->Frame().Editable() ? nullptr : "whyNotHere";
     case R::HistoryBack:
         if (!c.view) return noWindow;
         return c.view->HistoryIndex() < c.view->HistoryCount() - 1 ? nullptr : "whyNoHistory";
@@ -217,9 +221,40 @@ void TFrmMain::applyState(QAction* action, const char* reason) {
 
 void TFrmMain::UpdateCommands() {
     const CommandContext context = commandContext();
+    yieldEditorKeys(context);
     for (const CommandRow& row : commandTable())
         applyState(Action(row.command), row.ready ? whyDisabled(row.rule, context) : "notReady");
+    updateEditButton(context);
     updateRestoreBookmarks();
+}
+
+// The editor of the active window while its document is being edited; null
+// when it is only read (or cannot be edited).
+IEditableViewer* TFrmMain::activeEditor(const CommandContext& context) {
+    if (whyDisabled(CommandRule::Editing, context)) return nullptr;
+    IEditableViewer* editor = context.view->Frame().Editable();
+    return editor->GetReadOnly() ? nullptr : editor;
+}
+
+// While a document is being edited Ctrl+B is the editor's bold: the document
+// bookmarks command gives that key up.
+void TFrmMain::yieldEditorKeys(const CommandContext& context) {
+    const bool editing = activeEditor(context) != nullptr;
+    QAction* bookmarks = Action(Command::DocumentBookmarks);
+    if (editing == bookmarks->shortcuts().isEmpty()) return;
+    for (const CommandRow& row : commandTable())
+        if (row.command == Command::DocumentBookmarks)
+            bookmarks->setShortcuts(
+                editing ? QList<QKeySequence>()
+                        : QKeySequence::listFromString(QLatin1String(row.shortcuts)));
+}
+
+// The edit button (and its key) exists only where editing is possible, and
+// shows whether the document is being edited.
+void TFrmMain::updateEditButton(const CommandContext& context) {
+    QAction* edit = Action(Command::Edit);
+    edit->setVisible(whyDisabled(CommandRule::Editing, context) == nullptr);
+    edit->setChecked(activeEditor(context) != nullptr);
 }
 
 // "Восстановить" is offered on the bookmark root while a backup larger than
