@@ -15,6 +15,15 @@ class TFrmMain;
 
 void StartTestScript(TFrmMain& main);
 
+// What the active window's document holds, as its RTF carries it.
+struct DocumentFacts {
+    std::string firstLink; // target of the first link ("" for none)
+    std::string firstBold; // text of the first bold run that is not blank
+    int tables = 0;        // nested tables included
+    int pictures = 0;
+};
+DocumentFacts ActiveDocumentFacts(TFrmMain& main);
+
 // The target of the first link in the active window's document ("" for none),
 // and following it as a click on it would.
 std::string FirstLink(TFrmMain& main);
@@ -31,6 +40,12 @@ void FollowFirstLink(TFrmMain& main);
 //   cmd <N>                   runs command N of the main window
 //   find <text>               selects the next occurrence in the active window
 //   follow                    follows the first link of the active window
+//   type <text>               types the text into the focused widget
+//   key <sequence>            presses a key ("Ctrl+B") as a keyboard would:
+//                             the focused widget's if it claims it, else the
+//                             shortcut of the window that has it
+//   click <name>              triggers the action, or clicks the button, of
+//                             that object name (the frames' tool bars too)
 //   clipboard-rtf <file>      puts the file on the clipboard as RTF
 //   dump <file>               writes the catalogue, search and bookmark trees
 //                             and the active window's address, title, text,
