@@ -218,8 +218,6 @@ private:
     // Null when the rule lets the command run now; otherwise the language-file key of the reason.
     const char* whyDisabled(CommandRule rule, const CommandContext& context);
     void applyState(QAction* action, const char* reason);
-    IEditableViewer* activeEditor(const CommandContext& context);
-    void yieldEditorKeys(const CommandContext& context);
     void updateEditButton(const CommandContext& context);
     void updateRestoreBookmarks();
     void applyWindowMenu();

@@ -221,40 +221,19 @@ void TFrmMain::applyState(QAction* action, const char* reason) {
 
 void TFrmMain::UpdateCommands() {
     const CommandContext context = commandContext();
-    yieldEditorKeys(context);
     for (const CommandRow& row : commandTable())
         applyState(Action(row.command), row.ready ? whyDisabled(row.rule, context) : "notReady");
     updateEditButton(context);
     updateRestoreBookmarks();
 }
 
-// The editor of the active window while its document is being edited; null
-// when it is only read (or cannot be edited).
-IEditableViewer* TFrmMain::activeEditor(const CommandContext& context) {
-    if (whyDisabled(CommandRule::Editing, context)) return nullptr;
-    IEditableViewer* editor = context.view->Frame().Editable();
-    return editor->GetReadOnly() ? nullptr : editor;
-}
-
-// While a document is being edited Ctrl+B is the editor's bold: the document
-// bookmarks command gives that key up.
-void TFrmMain::yieldEditorKeys(const CommandContext& context) {
-    const bool editing = activeEditor(context) != nullptr;
-    QAction* bookmarks = Action(Command::DocumentBookmarks);
-    if (editing == bookmarks->shortcuts().isEmpty()) return;
-    for (const CommandRow& row : commandTable())
-        if (row.command == Command::DocumentBookmarks)
-            bookmarks->setShortcuts(
-                editing ? QList<QKeySequence>()
-                        : QKeySequence::listFromString(QLatin1String(row.shortcuts)));
-}
-
 // The edit button (and its key) exists only where editing is possible, and
-// shows whether the document is being edited.
+// is pressed while the document is being edited.
 void TFrmMain::updateEditButton(const CommandContext& context) {
     QAction* edit = Action(Command::Edit);
-    edit->setVisible(whyDisabled(CommandRule::Editing, context) == nullptr);
-    edit->setChecked(activeEditor(context) != nullptr);
+    const bool offered = whyDisabled(CommandRule::Editing, context) == nullptr;
+    edit->setVisible(offered);
+    edit->setChecked(offered && !context.view->Frame().Editable()->GetReadOnly());
 }
 
 // "Восстановить" is offered on the bookmark root while a backup larger than

@@ -130,18 +130,12 @@ TEST_F(EditingTest, TheEditButtonSwitchesTheFrameAndShowsItsState) {
     ASSERT_TRUE(edit()->isVisible());
     EXPECT_FALSE(edit()->isChecked()) << "a document opens for reading";
 
-    QAction* bookmarks = main->Action(Command::DocumentBookmarks);
-    const QKeySequence ctrlB(QStringLiteral("Ctrl+B"));
-    ASSERT_TRUE(bookmarks->shortcuts().contains(ctrlB));
-
     edit()->trigger();
     EXPECT_FALSE(editor()->readOnly);
     EXPECT_TRUE(edit()->isChecked());
-    EXPECT_FALSE(bookmarks->shortcuts().contains(ctrlB)) << "Ctrl+B is bold while editing";
     main->Run(Command::Edit);
     EXPECT_TRUE(editor()->readOnly);
     EXPECT_FALSE(edit()->isChecked());
-    EXPECT_TRUE(bookmarks->shortcuts().contains(ctrlB)) << "and the bookmarks' key when reading";
 
     main->Run(Command::Edit);
     editor()->readOnly = true; // the frame went back to reading by itself (a load)
