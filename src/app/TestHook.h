@@ -36,7 +36,8 @@ void FollowFirstLink(TFrmMain& main);
 //   answer <F=value;...;Btn>  fills the next modal dialog's fields (a line
 //                             edit, a combo box, or a tree: the node of that
 //                             text) and clicks its buttons in order (a message
-//                             box's: "Yes", "No", "Save", "Discard", "Cancel", "Ok")
+//                             box's: "Yes", "No", "Save", "Discard", "Cancel", "Ok";
+//                             "accept" accepts a dialog whose buttons have no names)
 //   cmd <N>                   runs command N of the main window
 //   find <text>               selects the next occurrence in the active window
 //   follow                    follows the first link of the active window
@@ -46,6 +47,8 @@ void FollowFirstLink(TFrmMain& main);
 //                             shortcut of the window that has it
 //   click <name>              triggers the action, or clicks the button, of
 //                             that object name (the frames' tool bars too)
+//   table <rows> <columns>    picks that size in the active frame's
+//                             insert-table drop-down
 //   clipboard-rtf <file>      puts the file on the clipboard as RTF
 //   dump <file>               writes the catalogue, search and bookmark trees
 //                             and the active window's address, title, text,

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -115,6 +116,11 @@ void fillAndClick(QWidget& dialog, const QString& answer) {
         if (part.contains(QLatin1Char('='))) {
             fillField(dialog, part.section(QLatin1Char('='), 0, 0),
                       part.section(QLatin1Char('='), 1));
+            continue;
+        }
+        auto* plain = qobject_cast<QDialog*>(&dialog);
+        if (part == QLatin1String("accept") && plain) {
+            QTimer::singleShot(0, plain, &QDialog::accept);
             continue;
         }
         QAbstractButton* button =
@@ -289,6 +295,20 @@ void clickNamed(TFrmMain& main, const QString& name) {
     if (auto* button = main.findChild<QAbstractButton*>(name)) button->click();
 }
 
+// Picks rows x columns in the insert-table drop-down of the active frame.
+void pickTableSize(TFrmMain& main, const QString& size) {
+    TFrmView* view = main.ActiveView();
+    if (!view) return;
+    const QStringList parts = size.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 2) return;
+    for (QWidget* widget : view->Frame().findChildren<QWidget*>())
+        if (widget->inherits("kvelo::TTableSizeGrid")) {
+            QMetaObject::invokeMethod(widget, "Chosen", Q_ARG(int, parts[0].toInt()),
+                                      Q_ARG(int, parts[1].toInt()));
+            return;
+        }
+}
+
 void runStep(TFrmMain& main, const Step& step) {
     const QString& a = step.argument;
     if (step.verb == QLatin1String("select")) {
@@ -313,6 +333,8 @@ void runStep(TFrmMain& main, const Step& step) {
         if (QWidget* focus = keyboardFocus(main)) pressKey(*focus, QKeySequence(a));
     } else if (step.verb == QLatin1String("click")) {
         clickNamed(main, a);
+    } else if (step.verb == QLatin1String("table")) {
+        pickTableSize(main, a);
     } else if (step.verb == QLatin1String("dump")) {
         dump(main, a);
     } else if (step.verb == QLatin1String("quit")) {
