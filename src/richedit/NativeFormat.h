@@ -22,8 +22,14 @@ public:
 // Whether `bytes` starts like a native body.
 bool IsNativeBody(const QByteArray& bytes);
 
-// The whole document in native format.
-QByteArray WriteNative(const QTextDocument& document);
+// How the body after the header is kept: deflated (what the program saves)
+// or as is (for tools and tests that look at the records).
+enum class TNativeCompression { Deflate, None };
+
+// The whole document in native format; the same document always gives the
+// same bytes.
+QByteArray WriteNative(const QTextDocument& document,
+                       TNativeCompression compression = TNativeCompression::Deflate);
 
 // Replaces the content of `document` by the body (no undo step is kept);
 // throws TNativeFormatError for a damaged or unknown body.

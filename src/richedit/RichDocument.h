@@ -53,6 +53,25 @@ enum Property : int {
     ParaBorderColor,    // QColor
     ParaBorderOffset,   // int pixels between text and border
     ParaStyleProtected, // bool: paragraph conversions leave the paragraph alone
+
+    // What the RTF engine's model holds and Qt has no word for, kept so that
+    // RTF -> editor -> RTF gives the same RTF.
+    RtfFontCharset = QTextFormat::UserProperty + 20, // int, char: \fcharset of the run's font
+    RtfPictureGoalW,      // int, picture: \picwgoal in twips
+    RtfPictureGoalH,      // int, picture: \pichgoal in twips
+    RtfPictureScaleX,     // int, picture: \picscalex in percent
+    RtfPictureScaleY,     // int, picture: \picscaley in percent
+    RtfPictureWidthBytes, // int, picture: \wbmwidthbytes of a DIB
+    RtfTableLeftTwips,    // int, table: \trleft
+    RtfTableGapTwips,     // int, table: \trgaph
+    RtfTableWidthTwips,   // int, table: width of a percent table's \cellx grid
+    RtfRowHeightTwips,    // int, cell: \trrh of the row the cell starts in
+    RtfPageBreakOnly,     // bool, block: an empty block that only carries a page break
+    // Style conversion: what Qt's formats have no property for.
+    ParaReadOnly = QTextFormat::UserProperty + 80, // bool, block: the paragraph is not to be edited
+    ParaKeepLinesTogether,                         // bool, block
+    ParaKeepWithNext,                              // bool, block
+    CharLanguage,                                  // int, char: language id (RTF \lang)
 };
 
 enum ObjectType : int {

@@ -7,6 +7,8 @@
 // checkpoints named "bm_" + the user-visible name.
 #pragma once
 
+#include "richedit/RvItems.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTextBlockFormat>
@@ -28,6 +30,16 @@ QString RV_GetItemProperty(const QString& tag, const QString& name);
 QString RV_SetItemProperty(const QString& tag, const QString& name, const QString& value);
 // The existing comma text with name=value set (value not empty) or unchanged.
 QString RV_CreatePropertyStr(const QString& name, const QString& value, const QString& existing);
+
+// The item at the caret (the first selected item when there is a selection)
+// and the innermost container holding it.
+struct TItemRef {
+    TItemList Data;
+    int Index;
+
+    const TRVItem& Item() const { return Data.Item(Index); }
+};
+std::optional<TItemRef> RV_GetCurrentItemNo(const QTextEdit& editor);
 
 // The "url" of the item at the caret (of the selection's start), "" if none.
 QString RV_GetCurrentHyperLink(const QTextEdit& editor);
@@ -113,6 +125,16 @@ public:
     void SetProperty(const QString& name, const QString& value);
     void RemoveProperty(const QString& name);
     void Apply(QTextEdit& editor);
+
+    // What Apply makes of one format or item tag.
+    QTextCharFormat ConvertFont(const QTextCharFormat& format) const;
+    QTextBlockFormat ConvertParagraph(const QTextBlockFormat& format) const;
+    QString ConvertTag(const TRVItem& item) const;
+
+private:
+    void ApplyFont(QTextEdit& editor) const;
+    void ApplyParagraphs(QTextEdit& editor) const;
+    void ApplyToItems(QTextEdit& editor) const;
 };
 
 } // namespace kvelo::richedit

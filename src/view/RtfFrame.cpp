@@ -1,10 +1,8 @@
 #include "RtfFrame.h"
 
-#include "bases/BodyKind.h"
 #include "gui/QtText.h"
 #include "platform/Streams.h"
 #include "rtfengine/viewer/RtfViewer.h"
-#include "settings/Settings.h"
 
 #include <QFont>
 #include <QMenu>
@@ -14,14 +12,6 @@
 
 namespace kvelo {
 namespace {
-
-// A body shown as the localized "noRichView" line.
-std::unique_ptr<TStream> noticeBody() {
-    auto body = std::make_unique<TMemoryStream>();
-    body->WriteBytes(kvLoadStr("noRichView"));
-    body->SetPosition(0);
-    return body;
-}
 
 uint8_t styleOf(const QFont& font) {
     uint8_t style = 0;
@@ -34,8 +24,8 @@ uint8_t styleOf(const QFont& font) {
 
 } // namespace
 
-TRtfFrame::TRtfFrame(QWidget* parent, FrameClass frameClass)
-    : TViewerFrame(frameClass, parent), viewer_(new TRtfViewer(this)) {
+TRtfFrame::TRtfFrame(QWidget* parent)
+    : TViewerFrame(FrameClass::Rtf, parent), viewer_(new TRtfViewer(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(viewer_);
@@ -73,11 +63,6 @@ LinkResult TRtfFrame::followLink(const std::string& file, const std::string& boo
 }
 
 void TRtfFrame::LoadDocument(const std::string& name, TStream& body) {
-    if (Class() == FrameClass::RichView && shFormatFromStream(&body) != ".rtf") {
-        const std::unique_ptr<TStream> notice = noticeBody();
-        viewer_->LoadDocument(name, *notice);
-        return;
-    }
     viewer_->LoadDocument(name, body);
 }
 

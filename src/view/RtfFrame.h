@@ -16,8 +16,7 @@ enum class LinkResult;
 class TRtfFrame : public TViewerFrame, private IViewer {
     Q_OBJECT
 public:
-    // A RichView frame class shows RichView bodies as a short notice.
-    explicit TRtfFrame(QWidget* parent, FrameClass frameClass = FrameClass::Rtf);
+    explicit TRtfFrame(QWidget* parent);
     IViewer& Viewer() override { return *this; }
     TRtfViewer& Control() const { return *viewer_; }
 

@@ -22,11 +22,23 @@ TEST(LanguageFiles, EveryFileHasEveryMessageKeyAndTheLanguageList) {
         "whyNotModified", "whyNoClipboard", "whyNoHistory",   "whyNoNode",    "whyTreeEnd",
         "whyNoResults",   "whyNotHere",     "notReady",
     };
+    // The editor frame's dialogs.
+    const char* editor[] = {
+        "rvDropAsk", "rvDropObject", "rvDropPictureLink", "rvDropPictureEmbed",
+        "rvDropPictureTitleLink", "rvDropDocTitleLink", "rvDropCopyContent",
+        "rvDropSelectionLink", "rvParagraph", "rvAlignment", "rvAlignLeft", "rvAlignCenter",
+        "rvAlignRight", "rvAlignJustify", "rvIndentLeft", "rvIndentRight", "rvIndentFirst",
+        "rvSpaceBefore", "rvSpaceAfter", "rvLineSpacing", "rvBorder", "rvBorderLeft",
+        "rvBorderTop", "rvBorderRight", "rvBorderBottom", "rvBorderWidth", "rvBorderColor",
+        "rvSymbol", "rvTableSize", "rvPictureTitle", "rvPictureFilter", "rvBackground",
+    };
     for (const char* file : {"kvelo.rus", "kvelo.uz", "kvelo.eng"}) {
         const TIniFile lang(std::string(KVELO_LANG_DIR) + "/" + file);
         for (const char* key : keys)
             EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
         for (const char* key : reasons)
+            EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
+        for (const char* key : editor)
             EXPECT_FALSE(lang.ReadString("Strings", key, "").empty()) << file << ": " << key;
         const auto languages = lang.ReadSectionValues("LANGUAGES");
         ASSERT_EQ(languages.size(), 3u) << file;

@@ -5,12 +5,16 @@
 #include "CatalogueFixture.h"
 #include "gui/ImageView.h"
 #include "gui/QtText.h"
+#include "richedit/NativeFormat.h"
+#include "richedit/RichDocument.h"
+#include "richedit/RichEdit.h"
 #include "rtfengine/model/PlainText.h"
 #include "rtfengine/reader/RtfReader.h"
 #include "rtfengine/viewer/RtfPrint.h"
 #include "rtfengine/viewer/RtfViewer.h"
 #include "view/FrmView.h"
 #include "view/GraphicFrame.h"
+#include "view/RichViewFrame.h"
 #include "view/ViewHost.h"
 
 #include <QApplication>
@@ -19,6 +23,10 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 using namespace kvelo;
 using kvelo::testing::CatalogueFixture;
@@ -43,6 +51,19 @@ std::string pngBase64() {
     QBuffer buffer(&bytes);
     image.save(&buffer, "PNG");
     return bytes.toBase64().toStdString();
+}
+
+// An editor body: a link to a bookmark of its own document, and the bookmark.
+std::string nativeBase64() {
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    QTextCharFormat link;
+    richedit::SetItemTag(link, QStringLiteral("url=#A_1"));
+    cursor.insertText(QStringLiteral("Editor link"), link);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("Target "), QTextCharFormat());
+    richedit::InsertCheckpoint(cursor, QStringLiteral("bm_A_1"));
+    return richedit::WriteNative(document).toBase64().toStdString();
 }
 
 nlohmann::json frameManifest() {
@@ -77,7 +98,7 @@ nlohmann::json frameManifest() {
               json{{"id", 204},
                    {"title", "RichView"},
                    {"date", "01.02.2003"},
-                   {"text", "-8 richview body"}},
+                   {"bytes_base64", nativeBase64()}},
               json{{"id", 205},
                    {"title", "Broken"},
                    {"date", "01.02.2003"},
@@ -209,12 +230,24 @@ TEST_F(RtfFrameTest, DocumentsOfTheSameKindKeepTheFramePicturesReplaceIt) {
     EXPECT_NE(rtfFrame(), nullptr);
 }
 
-TEST_F(RtfFrameTest, ARichViewBodyShowsTheNoticeInsteadOfItsBytes) {
+TEST_F(RtfFrameTest, AnEditorBodyOpensInTheEditorFrameWhoseOwnLinksNavigateTheWindow) {
     view->Navigate("204", true);
-    ASSERT_NE(rtfFrame(), nullptr);
+    auto* editor = dynamic_cast<TRichViewFrame*>(&view->Frame());
+    ASSERT_NE(editor, nullptr);
     EXPECT_EQ(view->Frame().Class(), FrameClass::RichView);
-    view->DocViewer().SelectAll();
-    EXPECT_EQ(cp1251::toUtf8(view->DocViewer().GetSelText()), "Не показать\r\n");
+    EXPECT_TRUE(view->Frame().Editable()->GetReadOnly());
+    std::vector<std::string> bookmarks;
+    view->DocViewer().GetBookmarks(bookmarks);
+    EXPECT_EQ(bookmarks, std::vector<std::string>{"A_1"});
+
+    QTest::mouseClick(
+        editor->Editor().viewport(), Qt::LeftButton, {},
+        editor->Editor().cursorRect(QTextCursor(editor->Editor().document())).center() +
+            QPoint(8, 0));
+    EXPECT_TRUE(host.navigations.empty()) << "nothing happens inside the click";
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(host.navigations, std::vector<std::string>{"204#A_1"});
 }
 
 TEST_F(RtfFrameTest, SelectionOnlyRtfReadsBackAsTheSelectedText) {

@@ -24,6 +24,24 @@ std::string FirstQuoted(std::string_view text) {
         open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1));
 }
 
+// The same where a doubled quote inside stands for one quote.
+std::string FirstQuotedUndoubled(std::string_view text) {
+    const size_t open = text.find('"');
+    if (open == std::string_view::npos) return std::string();
+    std::string result;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        if (text[i] != '"') {
+            result += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+            result += '"';
+            ++i;
+        } else {
+            break;
+        }
+    }
+    return result;
+}
+
 // Position of the "\l" switch outside quoted strings, or npos.
 size_t FindBookmarkSwitch(std::string_view text) {
     bool quoted = false;
@@ -51,8 +69,12 @@ void TRtfParser::ParseField() {
     const std::string_view rest = text.substr(end);
     const size_t bookmarkSwitch = FindBookmarkSwitch(rest);
     std::string target = FirstQuoted(rest.substr(0, bookmarkSwitch));
-    if (bookmarkSwitch != std::string_view::npos)
-        target += "#" + BookmarkNameFromRtf(FirstQuoted(rest.substr(bookmarkSwitch + 2)));
+    if (bookmarkSwitch != std::string_view::npos) {
+        const std::string_view switchText = rest.substr(bookmarkSwitch + 2);
+        target += "#" + (options_.KeepBookmarkNames
+                             ? FirstQuotedUndoubled(switchText)
+                             : BookmarkNameFromRtf(FirstQuoted(switchText)));
+    }
     linkFlag_ = true;
     linkFieldDepth_ = fieldDepths_.empty() ? -1 : fieldDepths_.back();
     linkTarget_ = target;
@@ -83,9 +105,11 @@ void TRtfParser::EndFieldsOfGroup() {
 
 void TRtfParser::EndBookmarkStart() {
     TSection& para = EnsureParagraph();
-    std::string name = BookmarkNameFromRtf(bookmarkName_);
+    std::string name =
+        options_.KeepBookmarkNames ? bookmarkName_ : BookmarkNameFromRtf(bookmarkName_);
     bookmarkName_.clear();
     if (name.empty()) return;
+    if (options_.OnBookmark) options_.OnBookmark(name);
     bookmarksByBlock_[&para].push_back(bookmarks_.size());
     bookmarks_.push_back(TPendingBookmark{std::move(name), &para, true});
     paragraphHasBookmark_ = true;

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace kvelo {
 
@@ -23,6 +25,13 @@ public:
 struct TRtfReadOptions {
     int32_t PixelsPerInch = 96;   // screen resolution for picture display sizes
     int32_t MaxGroupDepth = 8192; // more open groups fail with "Stack Overflow"
+    // Bookmark names and the bookmark part of link targets as the RTF writes
+    // them ("bm_A_1"), a doubled quote in a quoted name read as one quote.
+    // Off (the viewer's convention): "bm_" dropped and "_" read as " " ("A 1").
+    bool KeepBookmarkNames = false;
+    // Called with every \bkmkstart name in reading order, as the bookmark
+    // list gets it (duplicates included); may be empty.
+    std::function<void(const std::string&)> OnBookmark;
 };
 
 // Reads `stream` from its current position into `document`, which the caller

@@ -42,8 +42,10 @@ const char* AlignmentWord(TAlignment a) {
 
 class TRtfWriter {
 public:
-    TRtfWriter(const TSectionList& doc, bool full, bool selectionOnly)
-        : doc_(doc), full_(full), selectionOnly_(selectionOnly) {}
+    TRtfWriter(const TSectionList& doc, const TRtfWriteOptions& options)
+        : doc_(doc), full_(options.Full), selectionOnly_(options.SelectionOnly),
+          links_(options.Full && options.LinksAndBookmarks),
+          keepNames_(options.KeepBookmarkNames) {}
 
     std::string Write() {
         WriteHeader();
@@ -64,6 +66,7 @@ private:
     void WriteBookmarks(const TSectionBase& block);
     void WriteRun(const TSection& para, size_t run);
     void WriteLinkChange(const std::string& target);
+    std::string LinkBookmarkName(std::string name) const;
     void CloseLink();
     void WriteText(const TSection& para, int32_t from, int32_t to);
     void WriteEscaped(std::string_view text);
@@ -77,6 +80,8 @@ private:
     const TSectionList& doc_;
     bool full_;
     bool selectionOnly_;
+    bool links_;     // links and bookmarks
+    bool keepNames_; // bookmark names as held, see TRtfWriteOptions
     std::string out_;
     std::string openLink_;
     // Whether the reader of the output has a paragraph open at this point.
@@ -210,11 +215,14 @@ void TRtfWriter::WriteBlock(const TSectionBase& block) {
 }
 
 void TRtfWriter::WriteBookmarks(const TSectionBase& block) {
-    if (!full_) return;
+    if (!links_) return;
     for (const std::string& name : doc_.Bookmarks.NamesOf(&block)) {
-        std::string rtfName = "bm_" + name;
-        std::replace(rtfName.begin(), rtfName.end(), ' ', '_');
-        if (rtfName.rfind("bm__Hlt", 0) == 0) continue;
+        std::string rtfName = name;
+        if (!keepNames_) {
+            rtfName = "bm_" + name;
+            std::replace(rtfName.begin(), rtfName.end(), ' ', '_');
+            if (rtfName.rfind("bm__Hlt", 0) == 0) continue;
+        }
         for (const char* group : {"{\\*\\bkmkstart ", "{\\*\\bkmkend "}) {
             out_ += group;
             WriteEscaped(rtfName);
@@ -253,7 +261,7 @@ void TRtfWriter::WriteRun(const TSection& para, size_t run) {
     if (from >= to) return;
     const TFontObj& obj = para.Fonts[run];
     const TMyFont& font = obj.Font;
-    if (full_ && obj.LinkTarget != openLink_) WriteLinkChange(obj.LinkTarget);
+    if (links_ && obj.LinkTarget != openLink_) WriteLinkChange(obj.LinkTarget);
     if (font.FontTableIndex >= 0) {
         out_ += "\\f";
         Number(font.FontTableIndex);
@@ -281,6 +289,19 @@ void TRtfWriter::WriteRun(const TSection& para, size_t run) {
     if (group) out_ += '}';
 }
 
+std::string TRtfWriter::LinkBookmarkName(std::string name) const {
+    if (!keepNames_) {
+        std::replace(name.begin(), name.end(), ' ', '_');
+        return "bm_" + name;
+    }
+    std::string quoted = name.rfind("bm_", 0) == 0 ? std::string() : std::string("bm_");
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted;
+}
+
 void TRtfWriter::WriteLinkChange(const std::string& target) {
     CloseLink();
     if (target.empty()) return;
@@ -292,11 +313,10 @@ void TRtfWriter::WriteLinkChange(const std::string& target) {
         WriteEscaped(file);
         out_ += "\" ";
     }
-    if (hash != std::string::npos) {
-        std::string name = "bm_" + target.substr(hash + 1);
-        std::replace(name.begin(), name.end(), ' ', '_');
+    // The editor's links leave out an empty bookmark part ("12345#").
+    if (hash != std::string::npos && !(keepNames_ && hash + 1 == target.size())) {
         out_ += "\\\\l \"";
-        WriteEscaped(name);
+        WriteEscaped(LinkBookmarkName(target.substr(hash + 1)));
         out_ += '"';
     }
     out_ += "}{\\fldrslt ";
@@ -531,8 +551,15 @@ void TRtfWriter::WriteTable(const TRtfTable& table) {
 
 } // namespace
 
+std::string WriteRtfString(const TSectionList& document, const TRtfWriteOptions& options) {
+    return TRtfWriter(document, options).Write();
+}
+
 std::string WriteRtfString(const TSectionList& document, bool full, bool selectionOnly) {
-    return TRtfWriter(document, full, selectionOnly).Write();
+    TRtfWriteOptions options;
+    options.Full = full;
+    options.SelectionOnly = selectionOnly;
+    return WriteRtfString(document, options);
 }
 
 void WriteRtf(const TSectionList& document, TStream& stream, bool full, bool selectionOnly) {

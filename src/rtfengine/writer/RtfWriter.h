@@ -18,4 +18,16 @@ class TStream;
 void WriteRtf(const TSectionList& document, TStream& stream, bool full, bool selectionOnly);
 std::string WriteRtfString(const TSectionList& document, bool full, bool selectionOnly);
 
+struct TRtfWriteOptions {
+    bool Full = true;
+    bool SelectionOnly = false;
+    // With Full: links as HYPERLINK fields and bookmarks as \bkmkstart/\bkmkend.
+    bool LinksAndBookmarks = true;
+    // Bookmark names as the document holds them ("bm_A_1" is written so); the
+    // bookmark part of a link gets "bm_" unless it has it, quotes doubled.
+    // Off (the viewer's convention): "bm_" added to every name, " " as "_".
+    bool KeepBookmarkNames = false;
+};
+std::string WriteRtfString(const TSectionList& document, const TRtfWriteOptions& options);
+
 } // namespace kvelo

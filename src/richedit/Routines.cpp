@@ -1,0 +1,503 @@
+#include "richedit/Routines.h"
+
+#include "richedit/RichDocument.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace kvelo::richedit {
+
+namespace {
+
+const QString kUrl = QStringLiteral("url");
+const QString kBookmarkPrefix = QStringLiteral("bm_");
+
+bool IsBlank(QChar c) {
+    return c.unicode() <= ' ';
+}
+
+// Reads one quoted string starting at text[i] == '"'; doubled quotes stand for one.
+QString ReadQuoted(const QString& text, int& i) {
+    QString value;
+    for (++i; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('"')) {
+            value += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+            value += text[++i];
+        } else {
+            ++i;
+            break;
+        }
+    }
+    return value;
+}
+
+// Comma text as a string list reads it: blanks outside quotes separate too.
+QStringList ParseCommaText(const QString& text) {
+    QStringList items;
+    int i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && IsBlank(text[i]))
+            ++i;
+    };
+    skipBlanks();
+    while (i < text.size()) {
+        if (text[i] == QLatin1Char('"')) {
+            items << ReadQuoted(text, i);
+        } else {
+            const int start = i;
+            while (i < text.size() && !IsBlank(text[i]) && text[i] != QLatin1Char(','))
+                ++i;
+            items << text.mid(start, i - start);
+        }
+        skipBlanks();
+        if (i < text.size() && text[i] == QLatin1Char(',')) {
+            ++i;
+            if (i == text.size()) items << QString();
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+QString QuoteIfNeeded(const QString& item) {
+    const bool plain = !item.isEmpty() && std::none_of(item.begin(), item.end(), [](QChar c) {
+        return IsBlank(c) || c == QLatin1Char('"') || c == QLatin1Char(',');
+    });
+    if (plain) return item;
+    QString quoted = item;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString ToCommaText(const QStringList& items) {
+    QStringList parts;
+    for (const QString& item : items)
+        parts << QuoteIfNeeded(item);
+    return parts.join(QLatin1Char(','));
+}
+
+// Index of the name=value pair called `name` (names compare ignoring case), -1 if none.
+int IndexOfName(const QStringList& items, const QString& name) {
+    for (int i = 0; i < items.size(); ++i) {
+        const int equals = items[i].indexOf(QLatin1Char('='));
+        if (equals >= 0 &&
+            QStringView(items[i]).left(equals).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString RV_GetItemProperty(const QString& tag, const QString& name) {
+    const QStringList items = ParseCommaText(tag);
+    const int index = IndexOfName(items, name);
+    return index < 0 ? QString() : items[index].mid(items[index].indexOf(QLatin1Char('=')) + 1);
+}
+
+QString RV_SetItemProperty(const QString& tag, const QString& name, const QString& value) {
+    QStringList items = ParseCommaText(tag);
+    const int index = IndexOfName(items, name);
+    const QString pair = name + QLatin1Char('=') + value;
+    if (value.isEmpty()) {
+        if (index < 0) return tag;
+        items.removeAt(index);
+    } else if (index < 0) {
+        items << pair;
+    } else {
+        if (RV_GetItemProperty(tag, name) == value) return tag;
+        items[index] = pair;
+    }
+    return ToCommaText(items);
+}
+
+QString RV_CreatePropertyStr(const QString& name, const QString& value, const QString& existing) {
+    return value.isEmpty() ? existing : RV_SetItemProperty(existing, name, value);
+}
+
+namespace {
+
+// Groups every change made while it lives into one undo step, also when the
+// change throws.
+class UndoGroup {
+public:
+    explicit UndoGroup(QTextDocument& document) : cursor_(&document) { cursor_.beginEditBlock(); }
+    ~UndoGroup() { cursor_.endEditBlock(); }
+    UndoGroup(const UndoGroup&) = delete;
+    UndoGroup& operator=(const UndoGroup&) = delete;
+
+private:
+    QTextCursor cursor_;
+};
+
+QString UrlOf(const TRVItem& item) {
+    return RV_GetItemProperty(ItemTagOf(item.Format), kUrl);
+}
+
+// A character format for typed text: the caret's format without what makes a
+// character a picture or a checkpoint.
+QTextCharFormat TextFormatOf(QTextCharFormat format) {
+    format.clearProperty(QTextFormat::ObjectType);
+    for (int property = CheckpointName; property <= PictureMappingMode; ++property)
+        format.clearProperty(property);
+    return format;
+}
+
+// The selected part of an item: the whole item when the selection is empty.
+std::pair<int, int> SelectedPart(const TRVItem& item, const QTextCursor& selection) {
+    if (!selection.hasSelection()) return {item.Start, item.End};
+    return {std::max(item.Start, selection.selectionStart()),
+            std::min(item.End, selection.selectionEnd())};
+}
+
+void SetCharFormat(QTextDocument& document, std::pair<int, int> range,
+                   const QTextCharFormat& format) {
+    QTextCursor cursor(&document);
+    cursor.setPosition(range.first);
+    if (range.first == range.second) {
+        cursor.setBlockCharFormat(format);
+        return;
+    }
+    cursor.setPosition(range.second, QTextCursor::KeepAnchor);
+    cursor.setCharFormat(format);
+}
+
+// The name of the checkpoint at `position`, null when there is none.
+QString CheckpointAt(const QTextDocument& document, int position) {
+    const QTextBlock block = document.findBlock(position);
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.contains(position))
+            return IsCheckpoint(fragment.charFormat())
+                       ? fragment.charFormat().stringProperty(CheckpointName)
+                       : QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+std::optional<TItemRef> RV_GetCurrentItemNo(const QTextEdit& editor) {
+    std::optional<TItemRef> current;
+    IterateRVSelections(editor, [&](TItemVisit& visit) {
+        current.emplace(TItemRef{visit.Data, visit.Index});
+        visit.Stop = true;
+    });
+    return current;
+}
+
+QString RV_GetCurrentHyperLink(const QTextEdit& editor) {
+    const auto current = RV_GetCurrentItemNo(editor);
+    return current ? UrlOf(current->Item()) : QString();
+}
+
+namespace {
+
+// The last item, from `index` in `step` direction, of the run of items
+// linking to `url`; checkpoints inside the run do not break it.
+int EndOfLink(const TItemList& data, int index, int step, const QString& url) {
+    int end = index;
+    for (int i = index + step; i >= 0 && i < data.Count(); i += step) {
+        const TRVItem& item = data.Item(i);
+        if (item.Kind == ItemKind::Checkpoint) continue;
+        if (item.Kind == ItemKind::Table || UrlOf(item) != url) break;
+        end = i;
+    }
+    return end;
+}
+
+} // namespace
+
+void RV_SelectCurrentHyperLink(QTextEdit& editor) {
+    const auto current = RV_GetCurrentItemNo(editor);
+    if (!current) return;
+    const QString url = UrlOf(current->Item());
+    if (url.isEmpty()) return;
+    const TItemList& data = current->Data;
+    QTextCursor cursor = editor.textCursor();
+    cursor.setPosition(data.Item(EndOfLink(data, current->Index, -1, url)).Start);
+    cursor.setPosition(data.Item(EndOfLink(data, current->Index, +1, url)).End,
+                       QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+}
+
+void RV_SetHyperLink(QTextEdit& editor, const QString& target) {
+    TRichViewConversion conversion;
+    conversion.FontTemplate.setForeground(QColor(0, 0, 255));
+    conversion.FontTemplate.setFontUnderline(true);
+    conversion.FontTemplate.setAnchor(true);
+    conversion.FontMask = fmUnderline | fmColor | fmJump;
+    conversion.Options = TRichViewConversion::MakeHotPictures;
+    conversion.SetProperty(kUrl, target);
+    conversion.Apply(editor);
+}
+
+void RV_DeleteHyperLink(QTextEdit& editor) {
+    RV_SelectCurrentHyperLink(editor);
+    TRichViewConversion conversion;
+    // Underline and the link flag are absent from the template: the mask clears them.
+    conversion.FontTemplate.setForeground(QColor(0, 0, 0));
+    conversion.FontMask = fmUnderline | fmColor | fmJump;
+    conversion.Options = TRichViewConversion::MakePlainPictures;
+    conversion.RemoveProperty(kUrl);
+    conversion.Apply(editor);
+}
+
+void RV_InsertHyperLink(QTextEdit& editor, const QString& text, const QString& target) {
+    if (!RV_GetCurrentItemNo(editor)) return;
+    UndoGroup group(*editor.document());
+    QTextCursor cursor = editor.textCursor();
+    cursor.removeSelectedText();
+    const int start = cursor.position();
+    cursor.insertText(text, TextFormatOf(cursor.charFormat()));
+    cursor.setPosition(start, QTextCursor::KeepAnchor);
+    editor.setTextCursor(cursor);
+    RV_SetHyperLink(editor, target);
+}
+
+namespace {
+
+// Calls `visit` for every checkpoint in document order until it returns false.
+template <typename Visit> void ForEachCheckpoint(const QTextDocument& document, Visit visit) {
+    IterateRVItems(TItemList::OfDocument(document), 0, [&](TItemVisit& item) {
+        if (item.Item().Kind != ItemKind::Checkpoint) return;
+        item.Stop = !visit(
+            TCheckpoint{item.Item().Start, item.Item().Format.stringProperty(CheckpointName)});
+    });
+}
+
+} // namespace
+
+std::optional<TCheckpoint> RV_FindBookmarkByName(const QTextDocument& document,
+                                                 const QString& name) {
+    std::optional<TCheckpoint> found;
+    ForEachCheckpoint(document, [&](const TCheckpoint& checkpoint) {
+        if (checkpoint.Name != name && checkpoint.Name != kBookmarkPrefix + name) return true;
+        found = checkpoint;
+        return false;
+    });
+    return found;
+}
+
+QVector<TCheckpoint> RV_GetBookmarks(const QTextDocument& document) {
+    QVector<TCheckpoint> checkpoints;
+    ForEachCheckpoint(document, [&](const TCheckpoint& checkpoint) {
+        checkpoints << checkpoint;
+        return true;
+    });
+    return checkpoints;
+}
+
+int RV_GetBookMarkY(const QTextEdit& editor, const TCheckpoint& checkpoint) {
+    const QTextDocument& document = *editor.document();
+    if (checkpoint.Name.isNull() || CheckpointAt(document, checkpoint.Position) != checkpoint.Name)
+        return -1;
+    const QTextBlock block = document.findBlock(checkpoint.Position);
+    // The block's rectangle is in document coordinates, table cells and the rows above included.
+    const QRectF blockRect = document.documentLayout()->blockBoundingRect(block);
+    const QTextLine line =
+        block.layout()->lineForTextPosition(checkpoint.Position - block.position());
+    return qRound(blockRect.top() + (line.isValid() ? line.y() : 0));
+}
+
+void RV_GotoBookmark(QTextEdit& editor, const QString& name) {
+    const auto checkpoint = RV_FindBookmarkByName(*editor.document(), name);
+    if (!checkpoint) return;
+    const int y = RV_GetBookMarkY(editor, *checkpoint);
+    if (y >= 0) editor.verticalScrollBar()->setValue(y);
+}
+
+void RV_InsertBookMark(QTextEdit& editor, const QString& name) {
+    const QTextCharFormat typing = TextFormatOf(editor.currentCharFormat());
+    QTextCursor cursor = editor.textCursor();
+    cursor.clearSelection();
+    InsertCheckpoint(cursor, name);
+    editor.setTextCursor(cursor);
+    editor.setCurrentCharFormat(typing); // typing goes on in the text's format
+}
+
+void RV_RemoveBookmark(QTextEdit& editor, const QString& name) {
+    FindAndExecute(
+        editor,
+        [&](const TItemList& data, int index) {
+            const TRVItem& item = data.Item(index);
+            return item.Kind == ItemKind::Checkpoint &&
+                   item.Format.stringProperty(CheckpointName).compare(name, Qt::CaseInsensitive) ==
+                       0;
+        },
+        [](QTextEdit& holder, const TItemList& data, int index) {
+            QTextCursor cursor(holder.document());
+            cursor.setPosition(data.Item(index).Start);
+            cursor.setPosition(data.Item(index).End, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        });
+}
+
+namespace {
+
+// The format properties each mask bit stands for. A property the template
+// lacks is removed, which switches flags such as bold or underline off.
+template <typename Bit> struct MaskProperties {
+    Bit Bits;
+    std::initializer_list<int> Properties;
+};
+
+const MaskProperties<uint32_t> kFontProperties[] = {
+    {fmName, {QTextFormat::FontFamilies, QTextFormat::FontFamily}},
+    {fmSize, {QTextFormat::FontPointSize, QTextFormat::FontPixelSize}},
+    {fmBold, {QTextFormat::FontWeight}},
+    {fmItalic, {QTextFormat::FontItalic}},
+    {fmUnderline, {QTextFormat::FontUnderline, QTextFormat::TextUnderlineStyle}},
+    {fmStrikeOut, {QTextFormat::FontStrikeOut}},
+    {fmOverline, {QTextFormat::FontOverline}},
+    {fmAllCaps, {QTextFormat::FontCapitalization}},
+    {fmSubSuperScript, {QTextFormat::TextVerticalAlignment}},
+    {fmVShift, {QTextFormat::TextBaselineOffset}},
+    {fmColor, {QTextFormat::ForegroundBrush}},
+    {fmJump, {QTextFormat::IsAnchor}},
+    {fmCharScale, {QTextFormat::FontStretch}},
+    {fmCharSpacing, {QTextFormat::FontLetterSpacing, QTextFormat::FontLetterSpacingType}},
+    {fmLanguage, {CharLanguage}},
+};
+
+const MaskProperties<uint64_t> kParaProperties[] = {
+    {pmFirstIndent, {QTextFormat::TextIndent}},
+    {pmLeftIndent, {QTextFormat::BlockLeftMargin}},
+    {pmRightIndent, {QTextFormat::BlockRightMargin}},
+    {pmSpaceBefore, {QTextFormat::BlockTopMargin}},
+    {pmSpaceAfter, {QTextFormat::BlockBottomMargin}},
+    {pmAlignment, {QTextFormat::BlockAlignment}},
+    {pmLineSpacing, {QTextFormat::LineHeight, QTextFormat::LineHeightType}},
+    {pmNoWrap, {QTextFormat::BlockNonBreakableLines}},
+    {pmReadOnly, {ParaReadOnly}},
+    {pmStyleProtect, {ParaStyleProtected}},
+    {pmKeepLinesTogether, {ParaKeepLinesTogether}},
+    {pmKeepWithNext, {ParaKeepWithNext}},
+};
+
+template <typename Format, typename Bit, size_t N>
+Format CopyMasked(Format format, const Format& from, Bit mask,
+                  const MaskProperties<Bit> (&table)[N]) {
+    for (const auto& entry : table) {
+        if (!(mask & entry.Bits)) continue;
+        for (int property : entry.Properties) {
+            if (from.hasProperty(property))
+                format.setProperty(property, from.property(property));
+            else
+                format.clearProperty(property);
+        }
+    }
+    return format;
+}
+
+// A bordered paragraph keeps its text clear of the border: each indent and
+// spacing at least the border offset plus the border width minus 1.
+void KeepClearOfBorder(QTextBlockFormat& format) {
+    if (format.intProperty(ParaBorderSides) == 0) return;
+    const qreal least =
+        format.intProperty(ParaBorderOffset) + format.intProperty(ParaBorderWidth) - 1;
+    for (int property : {QTextFormat::BlockLeftMargin, QTextFormat::BlockTopMargin,
+                         QTextFormat::BlockRightMargin, QTextFormat::BlockBottomMargin})
+        if (format.doubleProperty(property) < least) format.setProperty(property, least);
+}
+
+} // namespace
+
+void TRichViewConversion::SetProperty(const QString& name, const QString& value) {
+    if (value.isEmpty())
+        RemoveProperty(name);
+    else
+        SetProperties << name + QLatin1Char('=') + value;
+}
+
+void TRichViewConversion::RemoveProperty(const QString& name) {
+    RemoveProperties << name;
+}
+
+void TRichViewConversion::Apply(QTextEdit& editor) {
+    UndoGroup group(*editor.document());
+    if (FontMask) ApplyFont(editor);
+    if (ParaMask) ApplyParagraphs(editor);
+    if (!SetProperties.isEmpty() || !RemoveProperties.isEmpty()) Options |= ApplyProperties;
+    if (Options & (MakePlainPictures | MakeHotPictures | ApplyProperties)) ApplyToItems(editor);
+}
+
+QTextCharFormat TRichViewConversion::ConvertFont(const QTextCharFormat& format) const {
+    return CopyMasked(format, FontTemplate, FontMask, kFontProperties);
+}
+
+QTextBlockFormat TRichViewConversion::ConvertParagraph(const QTextBlockFormat& format) const {
+    QTextBlockFormat converted = CopyMasked(format, ParaTemplate, ParaMask, kParaProperties);
+    KeepClearOfBorder(converted);
+    return converted;
+}
+
+QString TRichViewConversion::ConvertTag(const TRVItem& item) const {
+    QString tag = ItemTagOf(item.Format);
+    if ((Options & MakePlainPictures) && item.Kind == ItemKind::Picture)
+        tag = RV_SetItemProperty(tag, kUrl, QString());
+    if (!(Options & ApplyProperties)) return tag;
+    for (const QString& pair : SetProperties) {
+        const int equals = pair.indexOf(QLatin1Char('='));
+        tag = RV_SetItemProperty(tag, pair.left(equals), pair.mid(equals + 1));
+    }
+    for (const QString& name : RemoveProperties)
+        tag = RV_SetItemProperty(tag, name, QString());
+    return tag;
+}
+
+void TRichViewConversion::ApplyFont(QTextEdit& editor) const {
+    const QTextCursor selection = editor.textCursor();
+    if (!selection.hasSelection()) { // the format of what is typed next
+        const QTextCharFormat typing = editor.currentCharFormat();
+        if (!typing.boolProperty(StyleProtected)) editor.setCurrentCharFormat(ConvertFont(typing));
+        return;
+    }
+    IterateRVSelections(editor, [&](TItemVisit& visit) {
+        const TRVItem& item = visit.Item();
+        if (item.Kind != ItemKind::Text || item.Format.boolProperty(StyleProtected)) return;
+        const QTextCharFormat converted = ConvertFont(item.Format);
+        if (converted != item.Format)
+            SetCharFormat(*editor.document(), SelectedPart(item, selection), converted);
+    });
+}
+
+void TRichViewConversion::ApplyParagraphs(QTextEdit& editor) const {
+    QTextDocument& document = *editor.document();
+    QSet<int> done;
+    IterateRVSelections(editor, [&](TItemVisit& visit) {
+        if (visit.Item().Kind == ItemKind::Table) return;
+        const QTextBlock block = document.findBlock(visit.Item().Start);
+        if (done.contains(block.blockNumber())) return;
+        done.insert(block.blockNumber());
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.boolProperty(ParaStyleProtected)) return;
+        const QTextBlockFormat converted = ConvertParagraph(format);
+        if (converted != format) QTextCursor(block).setBlockFormat(converted);
+    });
+}
+
+void TRichViewConversion::ApplyToItems(QTextEdit& editor) const {
+    const QTextCursor selection = editor.textCursor();
+    IterateRVSelections(editor, [&](TItemVisit& visit) {
+        const TRVItem& item = visit.Item();
+        if (item.Kind == ItemKind::Table || item.Kind == ItemKind::Checkpoint || item.IsEmpty())
+            return;
+        const QString tag = ConvertTag(item);
+        if (tag == ItemTagOf(item.Format)) return;
+        QTextCharFormat format = item.Format;
+        SetItemTag(format, tag);
+        SetCharFormat(*editor.document(), SelectedPart(item, selection), format);
+    });
+}
+
+} // namespace kvelo::richedit
