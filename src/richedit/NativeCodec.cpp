@@ -122,8 +122,7 @@ Qt::BrushStyle StoredBrushStyle(int style) {
 }
 
 Qt::PenStyle StoredPenStyle(int style) {
-    return style >= Qt::NoPen && style <= Qt::DashDotDotLine ? Qt::PenStyle(style)
-                                                             : Qt::SolidLine;
+    return style >= Qt::NoPen && style <= Qt::DashDotDotLine ? Qt::PenStyle(style) : Qt::SolidLine;
 }
 
 constexpr Qt::PenCapStyle kCaps[] = {Qt::FlatCap, Qt::SquareCap, Qt::RoundCap};

@@ -20,18 +20,18 @@ namespace kvelo::richedit::native {
 enum class TValueKind : std::uint8_t {
     False = 0,
     True = 1,
-    Int = 2,        // zigzag varint (64-bit)
-    Double = 3,     // IEEE 754, 8 bytes little-endian
-    String = 4,     // UTF-8
-    Blob = 5,       // varint index into the document's blobs
-    Color = 6,      // u8 valid, then red, green, blue, alpha as u16
-    Brush = 7,      // u8 style, then a Color
-    Pen = 8,        // u8 style, u8 cap, u8 join, Double width, then a Brush
-    Length = 9,     // u8 type, Double value
+    Int = 2,         // zigzag varint (64-bit)
+    Double = 3,      // IEEE 754, 8 bytes little-endian
+    String = 4,      // UTF-8
+    Blob = 5,        // varint index into the document's blobs
+    Color = 6,       // u8 valid, then red, green, blue, alpha as u16
+    Brush = 7,       // u8 style, then a Color
+    Pen = 8,         // u8 style, u8 cap, u8 join, Double width, then a Brush
+    Length = 9,      // u8 type, Double value
     LengthList = 10, // varint count, then each as a Length payload
     StringList = 11, // varint count, then each as a String (varint length, UTF-8)
-    Tab = 12,       // Double position, u8 type, varint delimiter
-    List = 13,      // varint count, then each as a complete value
+    Tab = 12,        // Double position, u8 type, varint delimiter
+    List = 13,       // varint count, then each as a complete value
 };
 
 class TByteWriter {

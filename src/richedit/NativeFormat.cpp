@@ -53,7 +53,7 @@ enum Tag : std::uint64_t {
 enum DocumentProperty : int { IndentWidthProperty = 1 };
 
 // Limits of the reader beyond the bytes it is given.
-constexpr int kMaxDepth = 16;           // frames and tables inside one another
+constexpr int kMaxDepth = 16;                 // frames and tables inside one another
 constexpr std::uint64_t kMaxCells = 1u << 20; // table cells in a document
 constexpr std::uint64_t kCellsPerByte = 64;   // cells a table may declare per byte of it
 
@@ -61,9 +61,13 @@ constexpr std::uint64_t kCellsPerByte = 64;   // cells a table may declare per b
     throw TNativeFormatError("damaged document: " + what);
 }
 
-// Properties the structure itself carries (list and frame membership, spans).
+// List and frame membership: the structure carries it.
 bool IsStructural(int property) {
-    return property == QTextFormat::ObjectIndex || property == QTextFormat::TableCellRowSpan ||
+    return property == QTextFormat::ObjectIndex;
+}
+
+bool IsSpan(int property) {
+    return property == QTextFormat::TableCellRowSpan ||
            property == QTextFormat::TableCellColumnSpan;
 }
 
@@ -72,7 +76,7 @@ public:
     QByteArray Write(const QTextDocument& document);
 
 private:
-    std::size_t Format(const QTextFormat& format);
+    std::size_t Format(const QTextFormat& format, bool withSpans = true);
     std::size_t FormatAt(int collectionIndex, const QTextFormat& format);
     std::size_t ListOf(QTextList* list);
     void Content(TByteWriter& out, QTextFrame::iterator it);
@@ -87,9 +91,11 @@ private:
     QHash<QTextList*, std::size_t> listIndex_;
 };
 
-std::size_t TWriter::Format(const QTextFormat& format) {
+std::size_t TWriter::Format(const QTextFormat& format, bool withSpans) {
     QMap<int, QVariant> properties = format.properties();
-    properties.removeIf([](const auto& item) { return IsStructural(item.key()); });
+    properties.removeIf([withSpans](const auto& item) {
+        return IsStructural(item.key()) || (!withSpans && IsSpan(item.key()));
+    });
     TByteWriter out;
     out.U8(static_cast<std::uint8_t>(format.type()));
     out.Bytes(native::EncodeProperties(properties, blobs_));
@@ -152,7 +158,7 @@ QByteArray TWriter::Table(QTextTable* table) {
             TByteWriter cellOut;
             for (const int number : {row, column, cell.rowSpan(), cell.columnSpan()})
                 cellOut.Varint(static_cast<std::uint64_t>(number));
-            cellOut.Varint(Format(cell.format()));
+            cellOut.Varint(Format(cell.format(), false));
             Content(cellOut, cell.begin());
             out.Record(CellTag, cellOut.Data());
         }
@@ -213,8 +219,8 @@ QByteArray Deflate(const QByteArray& body) {
     uLongf size = compressBound(static_cast<uLong>(body.size()));
     QByteArray out(static_cast<qsizetype>(size), Qt::Uninitialized);
     if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(body.constData()),
-                  static_cast<uLong>(body.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                  reinterpret_cast<const Bytef*>(body.constData()), static_cast<uLong>(body.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
         throw TNativeFormatError("cannot compress the document");
     out.truncate(static_cast<qsizetype>(size));
     return out;
@@ -227,8 +233,11 @@ public:
 
 private:
     const QTextFormat& FormatOf(TByteReader& in, QTextFormat::FormatType type);
-    void Content(TByteReader in, QTextCursor& cursor, int depth);
-    void Block(TByteReader in, QTextCursor& cursor, bool fresh);
+    // A cell's first block has the cell's format as its char format.
+    enum TContentKind { FrameContent, CellContent };
+    void Content(TByteReader in, QTextCursor& cursor, int depth, TContentKind kind = FrameContent);
+    enum TBlockPlace { NewBlock, FirstInFrame, FirstInCell };
+    void Block(TByteReader in, QTextCursor& cursor, TBlockPlace place);
     void Table(TByteReader in, QTextCursor& cursor, int depth);
     void Cell(TByteReader in, QTextTable& table, int depth);
     void Frame(TByteReader in, QTextCursor& cursor, int depth);
@@ -257,15 +266,15 @@ bool IsStructuralChar(QChar c) {
            c == QChar(0xFDD1);
 }
 
-void TReader::Block(TByteReader in, QTextCursor& cursor, bool fresh) {
+void TReader::Block(TByteReader in, QTextCursor& cursor, TBlockPlace place) {
     const QTextBlockFormat blockFormat = FormatOf(in, QTextFormat::BlockFormat).toBlockFormat();
     const QTextCharFormat charFormat = FormatOf(in, QTextFormat::CharFormat).toCharFormat();
     const std::size_t list = in.Index(static_cast<std::size_t>(lists_.size()) + 1, "no such list");
-    if (fresh) {
-        cursor.setBlockFormat(blockFormat);
-        cursor.setBlockCharFormat(charFormat);
-    } else {
+    if (place == NewBlock) {
         cursor.insertBlock(blockFormat, charFormat);
+    } else {
+        cursor.setBlockFormat(blockFormat);
+        if (place == FirstInFrame) cursor.setBlockCharFormat(charFormat);
     }
     if (list > 0) {
         QTextList*& textList = lists_[static_cast<qsizetype>(list - 1)];
@@ -299,7 +308,7 @@ void TReader::Cell(TByteReader in, QTextTable& table, int depth) {
         Fail("overlapping cells");
     cell.setFormat(FormatOf(in, QTextFormat::CharFormat).toCharFormat());
     QTextCursor cursor = cell.firstCursorPosition();
-    Content(in, cursor, depth + 1);
+    Content(in, cursor, depth + 1, CellContent);
 }
 
 void TReader::Table(TByteReader in, QTextCursor& cursor, int depth) {
@@ -313,8 +322,8 @@ void TReader::Table(TByteReader in, QTextCursor& cursor, int depth) {
         Fail("table too large");
     cells_ += cells;
     cursor.movePosition(QTextCursor::EndOfBlock);
-    QTextTable* table =
-        cursor.insertTable(static_cast<int>(rows), static_cast<int>(columns), format.toTableFormat());
+    QTextTable* table = cursor.insertTable(static_cast<int>(rows), static_cast<int>(columns),
+                                           format.toTableFormat());
     while (!in.AtEnd()) {
         const std::uint64_t tag = in.Varint();
         TByteReader payload = in.Sized();
@@ -336,24 +345,24 @@ void TReader::Frame(TByteReader in, QTextCursor& cursor, int depth) {
 // A frame's content: blocks, with tables and frames between them. The
 // frame's first block exists already, as does the block after each table or
 // frame: the next block record fills it.
-void TReader::Content(TByteReader in, QTextCursor& cursor, int depth) {
+void TReader::Content(TByteReader in, QTextCursor& cursor, int depth, TContentKind kind) {
     if (depth > kMaxDepth) Fail("tables nested too deep");
-    bool fresh = true;
+    TBlockPlace place = kind == CellContent ? FirstInCell : FirstInFrame;
     while (!in.AtEnd()) {
         const std::uint64_t tag = in.Varint();
         TByteReader payload = in.Sized();
         switch (tag) {
         case BlockTag:
-            Block(payload, cursor, fresh);
-            fresh = false;
+            Block(payload, cursor, place);
+            place = NewBlock;
             break;
         case TableTag:
             Table(payload, cursor, depth);
-            fresh = true;
+            place = FirstInFrame;
             break;
         case FrameTag:
             Frame(payload, cursor, depth);
-            fresh = true;
+            place = FirstInFrame;
             break;
         default:
             break; // a record of a newer writer
@@ -426,7 +435,9 @@ QByteArray BodyOf(const QByteArray& bytes) {
     const auto major = static_cast<std::uint8_t>(bytes[7]);
     if (major > kMajorVersion)
         throw TNativeFormatError("the document was written by a newer version of the program "
-                                 "(format " + std::to_string(major) + "); update the program to "
+                                 "(format " +
+                                 std::to_string(major) +
+                                 "); update the program to "
                                  "open it");
     const auto compression = static_cast<std::uint8_t>(bytes[9]);
     const std::uint32_t size = ReadU32(bytes.constData() + 10);

@@ -6,7 +6,10 @@
 
 #include <QTextEdit>
 
+class QPainter;
+class QTextBlock;
 class QTextDocument;
+class QTextTable;
 
 namespace kvelo::richedit {
 
@@ -42,6 +45,9 @@ protected:
 private:
     void ApplyViewSwitches();
     void PaintDecorations();
+    void PaintParagraphBorder(QPainter& painter, const QTextBlock& block);
+    void PaintPageBreak(QPainter& painter, const QTextBlock& block);
+    void PaintTableGrid(QPainter& painter, QTextTable& table);
     bool MoveBetweenCells(bool backwards);
 
     IPictureResolver* resolver_ = nullptr;
