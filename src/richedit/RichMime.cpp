@@ -68,7 +68,9 @@ bool InsertMimeData(QTextCursor& cursor, const QMimeData& data) {
     const QByteArray rtf = RtfOf(data);
     if (!rtf.isEmpty() && TryInsert(cursor, rtf, ReadRtf)) return true;
     if (!data.hasText()) return false;
+    cursor.beginEditBlock();
     cursor.insertText(data.text());
+    cursor.endEditBlock();
     return true;
 }
 

@@ -172,8 +172,10 @@ private:
     QTextCursor cursor_;
     // The cursor stands in an empty block that no model block has taken yet.
     bool fresh_ = true;
-    bool pageBreak_ = false;            // a TPage waits for the block after it
-    std::vector<std::string> pending_;  // bookmarks of that page break
+    // That block starts a table cell: its character format is the cell's.
+    bool cellStart_ = false;
+    bool pageBreak_ = false;           // a TPage waits for the block after it
+    std::vector<std::string> pending_; // bookmarks of that page break
 };
 
 void TDocumentBuilder::AddBlocks(const TCell& cell) {
@@ -211,6 +213,7 @@ void TDocumentBuilder::StartBlock(QTextBlockFormat format) {
     else
         cursor_.insertBlock(format);
     fresh_ = false;
+    cellStart_ = false;
     pageBreak_ = false;
     for (const std::string& name : pending_)
         InsertCheckpoint(cursor_, FromCp(name));
@@ -241,7 +244,8 @@ QTextCharFormat TDocumentBuilder::CharFormat(const TFontObj& run) const {
     if (font.Underline()) format.setFontUnderline(true);
     if (font.Color != clBlack) format.setForeground(QtColor(font.Color));
     if (run.IsLink())
-        SetItemTag(format, TagPair(QStringLiteral("url"), LinkUrlFromRtf(FromCp(run.LinkTarget.str()))));
+        SetItemTag(format,
+                   TagPair(QStringLiteral("url"), LinkUrlFromRtf(FromCp(run.LinkTarget.str()))));
     return format;
 }
 
@@ -252,8 +256,9 @@ void TDocumentBuilder::AddParagraph(const TSection& para) {
     format.setRightMargin(para.RightIndentTwips / kTwipsPerPixel);
     format.setTextIndent(para.FirstLineIndentTwips / kTwipsPerPixel);
     if (para.Kind() == TBlockKind::PreFormated) format.setNonBreakableLines(true);
+    const bool cellStart = cellStart_;
     StartBlock(format);
-    cursor_.setBlockCharFormat(CharFormat(para.Fonts[0]));
+    if (!cellStart) cursor_.setBlockCharFormat(CharFormat(para.Fonts[0]));
     AddCheckpoints(para);
     if (para.IsEmptyFiller()) return;
     for (size_t run = 0; run < para.Fonts.size(); ++run) {
@@ -264,10 +269,9 @@ void TDocumentBuilder::AddParagraph(const TSection& para) {
         for (int32_t i = from; i <= to; ++i) {
             if (i < to && para.Text[static_cast<size_t>(i)] != kImageChar) continue;
             if (i > start)
-                cursor_.insertText(
-                    FromCp(std::string_view(para.Text).substr(static_cast<size_t>(start),
-                                                              static_cast<size_t>(i - start))),
-                    format);
+                cursor_.insertText(FromCp(std::string_view(para.Text).substr(
+                                       static_cast<size_t>(start), static_cast<size_t>(i - start))),
+                                   format);
             if (i < to)
                 if (const TImageObj* image = para.ImageAt(i)) AddPicture(*image, ItemTagOf(format));
             start = i + 1;
@@ -397,9 +401,10 @@ QTextTableFormat TableFormat(const TRtfTable& table, const std::vector<int>& edg
     for (int edge : edges) {
         const int width = edge - previous;
         previous = edge;
-        widths += table.WidthIsPercent
-                      ? QTextLength(QTextLength::PercentageLength, total > 0 ? width * 100.0 / total : 0)
-                      : QTextLength(QTextLength::FixedLength, width / kTwipsPerPixel);
+        widths +=
+            table.WidthIsPercent
+                ? QTextLength(QTextLength::PercentageLength, total > 0 ? width * 100.0 / total : 0)
+                : QTextLength(QTextLength::FixedLength, width / kTwipsPerPixel);
     }
     format.setColumnWidthConstraints(widths);
     if (table.WidthIsPercent)
@@ -442,7 +447,8 @@ void TDocumentBuilder::AddTable(const TRtfTable& table) {
     QTextTableFormat format = TableFormat(table, edges, left);
     if (pageBreak_) format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     pageBreak_ = false;
-    if (!fresh_) cursor_.insertBlock();
+    // Qt keeps a block before a table that starts its frame, and one after
+    // every table; DocumentToModel passes over them.
     QTextTable* qtable = cursor_.insertTable(rows, columns, format);
     for (const TPlacedCell& p : placed) {
         if (p.RowSpan > 1 || p.ColumnSpan > 1)
@@ -454,6 +460,7 @@ void TDocumentBuilder::AddTable(const TRtfTable& table) {
     for (const TPlacedCell& p : placed) {
         cursor_ = qtable->cellAt(p.Row, p.Column).firstCursorPosition();
         fresh_ = true;
+        cellStart_ = true;
         if (first) {
             // The table's own bookmarks, and those of a page break before it,
             // go to the start of its first cell.
@@ -464,6 +471,7 @@ void TDocumentBuilder::AddTable(const TRtfTable& table) {
             first = false;
         }
         AddBlocks(p.Cell->Content);
+        cellStart_ = false;
     }
     cursor_ = qtable->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextBlock);
@@ -478,12 +486,17 @@ public:
     TModelBuilder(const QTextDocument& document, TSectionList& model)
         : document_(document), model_(model) {}
 
-    void Build() { AddFrame(*document_.rootFrame(), model_); }
+    // Paragraphs join the model before their text: the indexes are counted
+    // once all is there.
+    void Build() {
+        AddFrame(*document_.rootFrame(), model_);
+        model_.Renumber();
+    }
 
 private:
     void AddFrame(const QTextFrame& frame, TCell& container);
     void AddItems(QTextFrame::iterator it, TCell& container);
-    void AddBlock(const QTextBlock& block, TCell& container, bool lastAfterTable);
+    void AddBlock(const QTextBlock& block, TCell& container);
     void AddTable(const QTextTable& table, TCell& container);
     TSection& NewParagraph(const QTextBlock& block, TCell& container);
     TMyFont Font(const QTextCharFormat& format);
@@ -494,8 +507,8 @@ private:
     const QTextDocument& document_;
     TSectionList& model_;
     std::map<std::pair<QString, int>, int32_t> fonts_; // (name, charset) -> font table entry
-    TSection* previousParagraph_ = nullptr; // for the pre-formatted switches
-    bool preFormatted_ = false;             // what the switches written so far make a reader do
+    TSection* previousParagraph_ = nullptr;            // for the pre-formatted switches
+    bool preFormatted_ = false; // what the switches written so far make a reader do
 };
 
 void TModelBuilder::AddFrame(const QTextFrame& frame, TCell& container) {
@@ -513,21 +526,36 @@ bool HasContent(const QTextBlock& block) {
     return false;
 }
 
+// Qt's own blocks around tables: the one before a table at the start of a
+// frame or right after another table, and the one after the last table.
+bool IsFrameFiller(const QTextBlock& block, bool afterFrameOrAtStart, bool beforeFrame, bool last) {
+    if (block.length() > 1) return false;
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
+        (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore))
+        return false;
+    return afterFrameOrAtStart && (beforeFrame || last);
+}
+
 void TModelBuilder::AddItems(QTextFrame::iterator it, TCell& container) {
-    bool afterTable = false;
+    bool afterFrameOrAtStart = true;
     for (; !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
             if (auto* table = qobject_cast<QTextTable*>(child))
                 AddTable(*table, container);
             else
                 AddFrame(*child, container);
-            afterTable = true;
+            afterFrameOrAtStart = true;
             continue;
         }
         QTextFrame::iterator next = it;
         ++next;
-        AddBlock(it.currentBlock(), container, afterTable && next.atEnd());
-        afterTable = false;
+        const bool beforeFrame = !next.atEnd() && next.currentFrame();
+        const bool atStart = afterFrameOrAtStart && container.Empty();
+        if (!IsFrameFiller(it.currentBlock(), afterFrameOrAtStart, beforeFrame, next.atEnd()) ||
+            (atStart && !beforeFrame && next.atEnd()))
+            AddBlock(it.currentBlock(), container);
+        afterFrameOrAtStart = false;
     }
 }
 
@@ -567,8 +595,8 @@ TImageObj TModelBuilder::Image(const QTextCharFormat& format) {
     TRichPicture picture = PictureOf(format);
     if (format.isImageFormat()) {
         // A picture pasted from other programs: Qt keeps it as a resource.
-        const QVariant resource = document_.resource(
-            QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
+        const QVariant resource =
+            document_.resource(QTextDocument::ImageResource, QUrl(format.toImageFormat().name()));
         const QImage qimage = resource.value<QImage>();
         QBuffer buffer(&picture.Bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -578,8 +606,8 @@ TImageObj TModelBuilder::Image(const QTextCharFormat& format) {
         picture.ExtentH = qimage.height();
     }
     image.Kind = static_cast<TPictureKind>(picture.Kind);
-    image.Bytes = std::make_shared<const std::vector<uint8_t>>(picture.Bytes.begin(),
-                                                               picture.Bytes.end());
+    image.Bytes =
+        std::make_shared<const std::vector<uint8_t>>(picture.Bytes.begin(), picture.Bytes.end());
     image.PicW = picture.ExtentW;
     image.PicH = picture.ExtentH;
     image.MetafileMappingMode = picture.MappingMode;
@@ -618,6 +646,7 @@ TSection& TModelBuilder::NewParagraph(const QTextBlock& block, TCell& container)
     para->RightIndentTwips = std::max(0, Twips(format.rightMargin()));
     para->FirstLineIndentTwips = Twips(format.textIndent());
     auto& added = static_cast<TSection&>(container.Add(std::move(para)));
+    added.Text.clear(); // the blank a pre-formatted paragraph gets when added empty
     previousParagraph_ = &added;
     return added;
 }
@@ -626,8 +655,8 @@ void TModelBuilder::AddBookmarks(const QTextBlock& block, const TSectionBase& ow
     for (auto it = block.begin(); !it.atEnd(); ++it)
         if (IsCheckpoint(it.fragment().charFormat()))
             for (int i = 0; i < it.fragment().length(); ++i)
-                model_.Bookmarks.Add(ToCp(it.fragment().charFormat().stringProperty(CheckpointName)),
-                                     &owner);
+                model_.Bookmarks.Add(
+                    ToCp(it.fragment().charFormat().stringProperty(CheckpointName)), &owner);
 }
 
 // The text a list gives its item, as text of the paragraph.
@@ -639,9 +668,8 @@ QString ListPrefix(const QTextBlock& block) {
     return QString(QChar(0x2022)) + QLatin1Char(' ');
 }
 
-void TModelBuilder::AddBlock(const QTextBlock& block, TCell& container, bool lastAfterTable) {
+void TModelBuilder::AddBlock(const QTextBlock& block, TCell& container) {
     const QTextBlockFormat format = block.blockFormat();
-    const bool empty = IsEmptyBlock(block);
     if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) AddPageBreak(container);
     if (format.boolProperty(RtfPageBreakOnly) && !HasContent(block)) {
         AddBookmarks(block, container[container.Count() - 1]);
@@ -652,8 +680,6 @@ void TModelBuilder::AddBlock(const QTextBlock& block, TCell& container, bool las
         AddBookmarks(block, rule);
         if (!HasContent(block)) return;
     }
-    // The block Qt keeps after every table is no paragraph of the body.
-    if (empty && lastAfterTable) return;
     TSection* para = &NewParagraph(block, container);
     AddBookmarks(block, *para);
     const QString prefix = ListPrefix(block);
@@ -704,7 +730,7 @@ std::vector<int> EdgesOf(const QTextTable& table, int left) {
     const QVector<QTextLength> widths = format.columnWidthConstraints();
     const bool fixedTable = format.width().type() == QTextLength::FixedLength;
     int total = format.hasProperty(RtfTableWidthTwips) ? format.intProperty(RtfTableWidthTwips)
-                                                        : kDefaultTableTwips;
+                                                       : kDefaultTableTwips;
     if (fixedTable) total = Twips(format.width().rawValue());
     std::vector<int> edges;
     int x = left;
@@ -772,8 +798,7 @@ void TModelBuilder::AddTable(const QTextTable& qtable, TCell& container) {
             cell->RowSpan = qcell.rowSpan();
             cell->RightBoundaryTwips = edges[static_cast<size_t>(lastColumn)];
             const int cellLeft = c == 0 ? left : edges[static_cast<size_t>(c - 1)];
-            cell->SpecifiedWidthPx =
-                (cell->RightBoundaryTwips - cellLeft) / 15 - 2 * cell->ColSpan;
+            cell->SpecifiedWidthPx = (cell->RightBoundaryTwips - cellLeft) / 15 - 2 * cell->ColSpan;
             row->RowHeightTwips = cellFormat.intProperty(RtfRowHeightTwips);
             cell->SpecifiedHeight = row->RowHeightTwips / 20;
             cell->VAlign = ModelVAlign(cellFormat.verticalAlignment());

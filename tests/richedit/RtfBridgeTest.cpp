@@ -1,8 +1,9 @@
 // RTF in and out of an editor document through the RTF engine: links and
 // bookmarks in the editor's convention, tables, pictures, page breaks,
 // pre-formatted paragraphs, and every corpus file read, written and read again.
-#include "richedit/RichDocument.h"
 #include "richedit/RtfBridge.h"
+#include "richedit/NativeFormat.h"
+#include "richedit/RichDocument.h"
 
 #include "platform/Cp1251.h"
 #include "platform/Streams.h"
@@ -92,6 +93,17 @@ std::vector<std::string> Shape(const TCell& cell) {
     return shape;
 }
 
+// Link targets of the runs of a model, as held.
+std::vector<std::string> LinkTargets(const TCell& cell) {
+    std::vector<std::string> targets;
+    ForEachBlockDeep(cell, [&](const TSectionBase& block) {
+        if (!block.IsParagraph()) return;
+        for (const TFontObj& run : static_cast<const TSection&>(block).Fonts)
+            if (run.IsLink()) targets.push_back(run.LinkTarget.str());
+    });
+    return targets;
+}
+
 const std::string kHead = "{\\rtf1\\ansi\\ansicpg1251{\\fonttbl{\\f0\\fcharset204 Arial;}}";
 
 // Links: the RTF field, the url the editor keeps, the field written back.
@@ -108,8 +120,8 @@ TEST(RtfBridgeLinks, FieldsBecomeUrlTagsAndComeBack) {
         {"HYPERLINK \\\\l \"bm_A_1\"", QStringLiteral("url=#A_1"), "HYPERLINK \\\\l \"bm_A_1\""},
         {"HYPERLINK \"777\" \\\\l \"A\"", QStringLiteral("url=777#A"),
          "HYPERLINK \"777\" \\\\l \"bm_A\""},
-        {"HYPERLINK \"777\" \\\\l \"bm_a \"\"b\"\"\"",
-         QStringLiteral("\"url=777#a \"\"b\"\"\""), "\\\\l \"bm_a \"\"b\"\"\""},
+        {"HYPERLINK \"777\" \\\\l \"bm_a \"\"b\"\"\"", QStringLiteral("\"url=777#a \"\"b\"\"\""),
+         "\\\\l \"bm_a \"\"b\"\"\""},
         {"HYPERLINK \"777\" \\\\l \"bm_Статья 5\"", QStringLiteral("\"url=777#Статья 5\""),
          "\\\\l \"bm_\\'d1\\'f2\\'e0\\'f2\\'fc\\'ff 5\""},
     };
@@ -144,9 +156,10 @@ TEST(RtfBridgeLinks, WrittenBookmarkPartGetsOnePrefix) {
 }
 
 TEST(RtfBridgeBookmarks, CheckpointsKeepTheirRtfNames) {
-    const std::string rtf = kHead + "{\\*\\bkmkstart bm_A_1}{\\*\\bkmkend bm_A_1}one\\par "
-                                    "two{\\*\\bkmkstart Plain}\\par "
-                                    "\\trowd\\cellx2000\\pard\\intbl {\\*\\bkmkstart bm_cell}c\\cell\\row}";
+    const std::string rtf = kHead +
+                            "{\\*\\bkmkstart bm_A_1}{\\*\\bkmkend bm_A_1}one\\par "
+                            "two{\\*\\bkmkstart Plain}\\par "
+                            "\\trowd\\cellx2000\\pard\\intbl {\\*\\bkmkstart bm_cell}c\\cell\\row}";
     const auto document = FromRtf(rtf);
     EXPECT_EQ(Checkpoints(*document),
               (QStringList{QStringLiteral("bm_A_1"), QStringLiteral("Plain"),
@@ -161,9 +174,9 @@ TEST(RtfBridgeBookmarks, CheckpointsKeepTheirRtfNames) {
 }
 
 TEST(RtfBridgeBookmarks, WithoutLinksNoFieldsAndNoBookmarksAreWritten) {
-    const auto document = FromRtf(kHead +
-                                  "{\\*\\bkmkstart bm_A}x{\\field{\\*\\fldinst HYPERLINK \"1\"}"
-                                  "{\\fldrslt {\\ul\\cf2 link}}} y}");
+    const auto document =
+        FromRtf(kHead + "{\\*\\bkmkstart bm_A}x{\\field{\\*\\fldinst HYPERLINK \"1\"}"
+                        "{\\fldrslt {\\ul\\cf2 link}}} y}");
     const std::string written = WriteRtf(*document, false).toStdString();
     EXPECT_EQ(written.find("HYPERLINK"), std::string::npos) << written;
     EXPECT_EQ(written.find("bkmk"), std::string::npos) << written;
@@ -180,11 +193,10 @@ TEST(RtfBridgeBookmarks, ReaderOptionKeepsNamesAsWritten) {
     RtfParseBytes(viewer, rtf.data(), rtf.size());
     ASSERT_EQ(viewer.Bookmarks.Entries().size(), 1u);
     EXPECT_EQ(viewer.Bookmarks.Entries()[0].first, "A 1");
-    const auto& viewerPara = static_cast<const TSection&>(viewer[0]);
-    EXPECT_EQ(viewerPara.Fonts.back().LinkTarget.str(), "5#B 2");
+    EXPECT_EQ(LinkTargets(viewer), std::vector<std::string>{"5#B 2"});
     const auto kept = Model(Bytes(rtf));
     EXPECT_EQ(kept->Bookmarks.Entries()[0].first, "bm_A_1");
-    EXPECT_EQ(static_cast<const TSection&>((*kept)[0]).Fonts.back().LinkTarget.str(), "5#bm_B_2");
+    EXPECT_EQ(LinkTargets(*kept), std::vector<std::string>{"5#bm_B_2"});
 }
 
 TEST(RtfBridgeBookmarks, ReadBookmarksListsRtfNamesInOrder) {
@@ -193,6 +205,11 @@ TEST(RtfBridgeBookmarks, ReadBookmarksListsRtfNamesInOrder) {
     EXPECT_EQ(ReadBookmarks(Bytes(rtf)),
               (QStringList{QStringLiteral("bm_Z"), QStringLiteral("bm_A"), QStringLiteral("bm_M"),
                            QStringLiteral("bm_a")}));
+    const auto document = FromRtf(rtf);
+    // The engine's model keeps one bookmark of names equal ignoring case.
+    EXPECT_EQ(ReadBookmarks(WriteNative(*document)),
+              (QStringList{QStringLiteral("bm_Z"), QStringLiteral("bm_A"), QStringLiteral("bm_M")}))
+        << "a native body lists its checkpoints";
     EXPECT_EQ(ReadBookmarks(Bytes("{\\rtf1 {\\*\\bkmkstart bm_X}a{")),
               QStringList{QStringLiteral("bm_X")})
         << "a damaged body gives what was read";
@@ -245,10 +262,9 @@ TEST(RtfBridgeTables, SpansAndPercentWidthsSurviveBothWays) {
 }
 
 TEST(RtfBridgeTables, FixedWidthsBordersAndBackgroundsSurvive) {
-    const std::string rtf = kHead +
-                            "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
-                            "\\trowd\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\clcbpat2\\cellx1500"
-                            "\\clvertalc\\cellx4500\\pard\\intbl *x\\cell y\\cell\\row }";
+    const std::string rtf = kHead + "{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+                                    "\\trowd\\clbrdrt\\brdrs\\clbrdrb\\brdrs\\clcbpat2\\cellx1500"
+                                    "\\clvertalc\\cellx4500\\pard\\intbl *x\\cell y\\cell\\row }";
     const auto document = FromRtf(rtf);
     QTextTable* table = qobject_cast<QTextTable*>(document->rootFrame()->childFrames().value(0));
     ASSERT_NE(table, nullptr);
@@ -303,7 +319,7 @@ struct TPictureCase {
     const char* name;
     std::string header; // \pict keywords
     std::string hex;
-    TPictureKind kind;  // as the editor keeps it
+    TPictureKind kind; // as the editor keeps it
 };
 
 TEST(RtfBridgePictures, EveryKindKeepsItsBytesAndDdbBecomesPng) {
@@ -313,17 +329,19 @@ TEST(RtfBridgePictures, EveryKindKeepsItsBytesAndDdbBecomesPng) {
         {"jpeg", "\\jpegblip\\picw2\\pich2", "ffd8ffe000104a464946", TPictureKind::Jpeg},
         {"emf", "\\emfblip\\picw100\\pich50\\picscalex50\\picscaley200", "0100000058000000",
          TPictureKind::Emf},
-        {"wmf", "\\wmetafile8\\picw2000\\pich1000", "010009000003", TPictureKind::Wmf},
+        {"wmf", "\\wmetafile8\\picw2000\\pich1000", "010009000003220000000000050000000000",
+         TPictureKind::Wmf},
         {"dib", "\\dibitmap0\\wbmwidthbytes4\\picw1\\pich1",
          "28000000010000000100000001001800000000000400000000000000000000000000000000000000"
          "0000ff00",
          TPictureKind::Dib},
-        {"ddb", "\\wbitmap0\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2\\picw8\\pich2",
-         "ff000f00", TPictureKind::Png},
+        {"ddb", "\\wbitmap0\\wbmbitspixel1\\wbmplanes1\\wbmwidthbytes2\\picw8\\pich2", "ff000f00",
+         TPictureKind::Png},
     };
     for (const TPictureCase& c : cases) {
         const std::string rtf = kHead + "a{\\pict" + c.header + " " + c.hex + "}b}";
         const auto original = Model(Bytes(rtf));
+        ASSERT_EQ(static_cast<const TSection&>((*original)[0]).Images.size(), 1u) << c.name;
         const TImageObj& image = static_cast<const TSection&>((*original)[0]).Images[0];
         const auto document = FromRtf(rtf);
         std::vector<TRichPicture> pictures;
@@ -333,8 +351,8 @@ TEST(RtfBridgePictures, EveryKindKeepsItsBytesAndDdbBecomesPng) {
                     pictures.push_back(PictureOf(it.fragment().charFormat()));
         ASSERT_EQ(pictures.size(), 1u) << c.name;
         EXPECT_EQ(pictures[0].Kind, static_cast<int>(c.kind)) << c.name;
-        EXPECT_EQ(VisibleText(*document), QStringLiteral("a") + QChar(kObjectChar) +
-                                              QStringLiteral("b"))
+        EXPECT_EQ(VisibleText(*document),
+                  QStringLiteral("a") + QChar(kObjectChar) + QStringLiteral("b"))
             << c.name;
         const auto written = WrittenModel(*document);
         const auto& para = static_cast<const TSection&>((*written)[0]);
@@ -461,7 +479,8 @@ std::vector<std::string> BookmarkNames(const TSectionList& model) {
 }
 
 // Every corpus file read into the editor and written as RTF keeps its words
-// (as the engine's own text extraction gives them), its links and bookmarks.
+// (as the engine's own text extraction gives them), its links and bookmarks;
+// through the native format and back the document stays exactly the same.
 TEST(RtfBridgeCorpus, RtfThroughTheEditorKeepsWordsLinksAndBookmarks) {
     const fs::path dir = fs::path(KVELO_CORPUS_DIR) / "rtf" / "files";
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
@@ -483,18 +502,25 @@ TEST(RtfBridgeCorpus, RtfThroughTheEditorKeepsWordsLinksAndBookmarks) {
         ++files;
         QTextDocument document;
         ReadRtf(rtf, document);
-        const auto written = WrittenModel(document);
+        const QByteArray rtfOut = WriteRtf(document, true);
+        const auto written = Model(rtfOut);
         const std::string name = entry.path().filename().string();
+        const QByteArray native = WriteNative(document);
+        QTextDocument again;
+        ReadNative(native, again);
+        EXPECT_EQ(WriteNative(again), native) << name;
+        EXPECT_EQ(WriteRtf(again, true), rtfOut) << name << ": the native format lost something";
         if (Words(DocumentText(*written)) != Words(DocumentText(original)))
             differing.push_back(name);
         EXPECT_EQ(Links(*written), Links(original)) << name;
         EXPECT_EQ(BookmarkNames(*written), BookmarkNames(original)) << name;
     }
+    std::cout << files << " files, " << differing.size() << " with other words\n";
     for (const std::string& name : differing)
         std::cout << "words differ: " << name << '\n';
     ASSERT_GT(files, 0);
-    EXPECT_LE(differing.size() * 100, static_cast<size_t>(files)) << differing.size() << " of "
-                                                                  << files << " files differ";
+    EXPECT_LE(differing.size() * 100, static_cast<size_t>(files))
+        << differing.size() << " of " << files << " files differ";
 }
 
 } // namespace

@@ -49,6 +49,11 @@ int RoundtripCommand(const std::vector<std::string>& args) {
 } // namespace
 
 void RegisterCommand(TCommand command) {
+    for (TCommand& existing : Table())
+        if (existing.Name == command.Name) {
+            existing = std::move(command);
+            return;
+        }
     Table().push_back(std::move(command));
 }
 const std::vector<TCommand>& Commands() {
@@ -64,6 +69,16 @@ bool LoadDocument(const std::string& name, TSectionList& document) {
             TFileStream file(name);
             RtfParseStream(document, file);
         }
+        return true;
+    } catch (const std::exception& e) {
+        std::cerr << "kvelo-rtf: " << name << ": " << e.what() << '\n';
+        return false;
+    }
+}
+
+bool ReadInput(const std::string& name, std::vector<uint8_t>& bytes) {
+    try {
+        bytes = name == "-" ? ReadStandardInput() : ReadWholeFile(name);
         return true;
     } catch (const std::exception& e) {
         std::cerr << "kvelo-rtf: " << name << ": " << e.what() << '\n';

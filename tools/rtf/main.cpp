@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
 #ifdef KVELO_RTF_RENDER
     RegisterRenderCommand();
 #endif
+#ifdef KVELO_RTF_EDITOR
+    RegisterEditorCommands();
+#endif
     if (argc < 3) return Usage();
     const std::string name = argv[1];
     for (const TCommand& command : Commands())

@@ -71,9 +71,8 @@ void TRtfParser::ParseField() {
     std::string target = FirstQuoted(rest.substr(0, bookmarkSwitch));
     if (bookmarkSwitch != std::string_view::npos) {
         const std::string_view switchText = rest.substr(bookmarkSwitch + 2);
-        target += "#" + (options_.KeepBookmarkNames
-                             ? FirstQuotedUndoubled(switchText)
-                             : BookmarkNameFromRtf(FirstQuoted(switchText)));
+        target += "#" + (options_.KeepBookmarkNames ? FirstQuotedUndoubled(switchText)
+                                                    : BookmarkNameFromRtf(FirstQuoted(switchText)));
     }
     linkFlag_ = true;
     linkFieldDepth_ = fieldDepths_.empty() ? -1 : fieldDepths_.back();

@@ -44,8 +44,8 @@ class TRtfWriter {
 public:
     TRtfWriter(const TSectionList& doc, const TRtfWriteOptions& options)
         : doc_(doc), full_(options.Full), selectionOnly_(options.SelectionOnly),
-          links_(options.Full && options.LinksAndBookmarks),
-          keepNames_(options.KeepBookmarkNames) {}
+          links_(options.Full && options.LinksAndBookmarks), keepNames_(options.KeepBookmarkNames) {
+    }
 
     std::string Write() {
         WriteHeader();
