@@ -152,9 +152,12 @@ QTextCharFormat TextFormatOf(QTextCharFormat format) {
     return format;
 }
 
-// The selected part of an item: the whole item when the selection is empty.
+// The selected part of an item: the whole item when the selection is empty or
+// a rectangle of table cells (whose corners need not be its first and last
+// positions).
 std::pair<int, int> SelectedPart(const TRVItem& item, const QTextCursor& selection) {
-    if (!selection.hasSelection()) return {item.Start, item.End};
+    if (!selection.hasSelection() || selection.hasComplexSelection())
+        return {item.Start, item.End};
     return {std::max(item.Start, selection.selectionStart()),
             std::min(item.End, selection.selectionEnd())};
 }
@@ -171,17 +174,12 @@ void SetCharFormat(QTextDocument& document, std::pair<int, int> range,
     cursor.setCharFormat(format);
 }
 
-// The name of the checkpoint at `position`, null when there is none.
-QString CheckpointAt(const QTextDocument& document, int position) {
+// The format of the character at `position`.
+QTextCharFormat FormatOfCharacter(const QTextDocument& document, int position) {
     const QTextBlock block = document.findBlock(position);
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-        const QTextFragment fragment = it.fragment();
-        if (fragment.contains(position))
-            return IsCheckpoint(fragment.charFormat())
-                       ? fragment.charFormat().stringProperty(CheckpointName)
-                       : QString();
-    }
-    return QString();
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        if (it.fragment().contains(position)) return it.fragment().charFormat();
+    return QTextCharFormat();
 }
 
 } // namespace
@@ -222,11 +220,14 @@ void RV_SelectCurrentHyperLink(QTextEdit& editor) {
     if (!current) return;
     const QString url = UrlOf(current->Item());
     if (url.isEmpty()) return;
-    const TItemList& data = current->Data;
+    // A link may run over paragraphs: look at the whole container.
+    const TItemList data = TItemList::Around(*editor.document(), current->Item().Start);
+    int index = 0;
+    while (data.Item(index).Start != current->Item().Start)
+        ++index;
     QTextCursor cursor = editor.textCursor();
-    cursor.setPosition(data.Item(EndOfLink(data, current->Index, -1, url)).Start);
-    cursor.setPosition(data.Item(EndOfLink(data, current->Index, +1, url)).End,
-                       QTextCursor::KeepAnchor);
+    cursor.setPosition(data.Item(EndOfLink(data, index, -1, url)).Start);
+    cursor.setPosition(data.Item(EndOfLink(data, index, +1, url)).End, QTextCursor::KeepAnchor);
     editor.setTextCursor(cursor);
 }
 
@@ -267,12 +268,18 @@ void RV_InsertHyperLink(QTextEdit& editor, const QString& text, const QString& t
 namespace {
 
 // Calls `visit` for every checkpoint in document order until it returns false.
+// Document order is the item order of a depth-first walk: table cells follow
+// one another row by row. Only object characters are looked at, so that this
+// stays cheap in a long document.
 template <typename Visit> void ForEachCheckpoint(const QTextDocument& document, Visit visit) {
-    IterateRVItems(TItemList::OfDocument(document), 0, [&](TItemVisit& item) {
-        if (item.Item().Kind != ItemKind::Checkpoint) return;
-        item.Stop = !visit(
-            TCheckpoint{item.Item().Start, item.Item().Format.stringProperty(CheckpointName)});
-    });
+    const QString text = document.toRawText(); // one character per document position
+    for (qsizetype i = text.indexOf(QChar(kObjectChar)); i >= 0;
+         i = text.indexOf(QChar(kObjectChar), i + 1)) {
+        const QTextCharFormat format = FormatOfCharacter(document, int(i));
+        if (IsCheckpoint(format) &&
+            !visit(TCheckpoint{int(i), format.stringProperty(CheckpointName)}))
+            return;
+    }
 }
 
 } // namespace
@@ -299,7 +306,8 @@ QVector<TCheckpoint> RV_GetBookmarks(const QTextDocument& document) {
 
 int RV_GetBookMarkY(const QTextEdit& editor, const TCheckpoint& checkpoint) {
     const QTextDocument& document = *editor.document();
-    if (checkpoint.Name.isNull() || CheckpointAt(document, checkpoint.Position) != checkpoint.Name)
+    const QTextCharFormat format = FormatOfCharacter(document, checkpoint.Position);
+    if (!IsCheckpoint(format) || format.stringProperty(CheckpointName) != checkpoint.Name)
         return -1;
     const QTextBlock block = document.findBlock(checkpoint.Position);
     // The block's rectangle is in document coordinates, table cells and the rows above included.
@@ -345,15 +353,19 @@ void RV_RemoveBookmark(QTextEdit& editor, const QString& name) {
 namespace {
 
 // The format properties each mask bit stands for. A property the template
-// lacks is removed, which switches flags such as bold or underline off.
+// lacks is removed, which switches flags such as bold or underline off,
+// unless the entry keeps the text's own value then (a character set is
+// known only for fonts that came from RTF).
 template <typename Bit> struct MaskProperties {
     Bit Bits;
     std::initializer_list<int> Properties;
+    bool KeepWhenAbsent = false;
 };
 
 const MaskProperties<uint32_t> kFontProperties[] = {
     {fmName, {QTextFormat::FontFamilies, QTextFormat::FontFamily}},
     {fmSize, {QTextFormat::FontPointSize, QTextFormat::FontPixelSize}},
+    {fmCharset, {RtfFontCharset}, true},
     {fmBold, {QTextFormat::FontWeight}},
     {fmItalic, {QTextFormat::FontItalic}},
     {fmUnderline, {QTextFormat::FontUnderline, QTextFormat::TextUnderlineStyle}},
@@ -392,7 +404,7 @@ Format CopyMasked(Format format, const Format& from, Bit mask,
         for (int property : entry.Properties) {
             if (from.hasProperty(property))
                 format.setProperty(property, from.property(property));
-            else
+            else if (!entry.KeepWhenAbsent)
                 format.clearProperty(property);
         }
     }
@@ -458,7 +470,7 @@ QString TRichViewConversion::ConvertTag(const TRVItem& item) const {
 void TRichViewConversion::ApplyFont(QTextEdit& editor) const {
     const QTextCursor selection = editor.textCursor();
     if (!selection.hasSelection()) { // the format of what is typed next
-        const QTextCharFormat typing = editor.currentCharFormat();
+        const QTextCharFormat typing = TextFormatOf(editor.currentCharFormat());
         if (!typing.boolProperty(StyleProtected)) editor.setCurrentCharFormat(ConvertFont(typing));
         return;
     }

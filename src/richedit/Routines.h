@@ -32,7 +32,7 @@ QString RV_SetItemProperty(const QString& tag, const QString& name, const QStrin
 QString RV_CreatePropertyStr(const QString& name, const QString& value, const QString& existing);
 
 // The item at the caret (the first selected item when there is a selection)
-// and the innermost container holding it.
+// in the part of its container around the selection (TItemList::Slice).
 struct TItemRef {
     TItemList Data;
     int Index;

@@ -9,39 +9,73 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <climits>
 
 namespace kvelo::richedit {
 
 using CellList = QVector<std::pair<int, int>>;
 
+// Collects the items of a container, or only those of its blocks and tables
+// that reach into the positions [from, to].
 class TItemListBuilder {
 public:
-    explicit TItemListBuilder(TItemList& list) : items_(list.items_) {}
+    TItemListBuilder(TItemList& list, int from, int to)
+        : items_(list.items_), from_(from), to_(to) {}
 
-    void AddFrameContent(QTextFrame::iterator it) {
+    // False once the content passed `to`.
+    bool AddFrameContent(QTextFrame::iterator it) {
         for (; !it.atEnd(); ++it) {
-            if (QTextFrame* frame = it.currentFrame()) {
-                if (auto* table = qobject_cast<QTextTable*>(frame))
-                    AddTable(table);
-                else
-                    AddFrameContent(frame->begin());
-            } else {
-                AddBlock(it.currentBlock());
+            QTextFrame* frame = it.currentFrame();
+            auto* table = qobject_cast<QTextTable*>(frame);
+            const bool more = table   ? AddTable(table)
+                              : frame ? AddFrameContent(frame->begin())
+                                      : AddBlock(it.currentBlock());
+            if (!more) return false;
+        }
+        return true;
+    }
+
+    // The same for the blocks from the one holding `from`, without walking the
+    // container's earlier content. `container` is the body's root frame or the
+    // cell's table; `last` the container's last position.
+    void AddSlice(const QTextDocument& document, const QTextFrame* container, int last) {
+        QTextBlock block = document.findBlock(from_);
+        while (block.isValid() && block.position() <= std::min(to_, last)) {
+            QTextTable* table = OutermostTableBelow(container, document.frameAt(block.position()));
+            if (!table) {
+                AddBlock(block);
+                block = block.next();
+                continue;
             }
+            AddTable(table);
+            block = document.findBlock(table->lastPosition() + 1);
+            while (block.isValid() && block.position() <= table->lastPosition())
+                block = block.next();
         }
     }
 
 private:
-    void AddTable(QTextTable* table) {
+    static QTextTable* OutermostTableBelow(const QTextFrame* container, QTextFrame* frame) {
+        QTextTable* outermost = nullptr;
+        for (; frame && frame != container; frame = frame->parentFrame())
+            if (auto* table = qobject_cast<QTextTable*>(frame)) outermost = table;
+        return outermost;
+    }
+
+    bool AddTable(QTextTable* table) {
         TRVItem item;
         item.Kind = ItemKind::Table;
         item.Start = table->firstPosition() - 1;
         item.End = table->lastPosition() + 1;
         item.Table = table;
-        items_.append(item);
+        if (item.Start > to_) return false;
+        if (item.End >= from_) items_.append(item);
+        return true;
     }
 
-    void AddBlock(const QTextBlock& block) {
+    bool AddBlock(const QTextBlock& block) {
+        if (block.position() > to_) return false;
+        if (block.position() + block.length() - 1 < from_) return true;
         const int before = items_.size();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -59,14 +93,17 @@ private:
         if (items_.size() == before)
             items_.append(
                 {ItemKind::Text, block.position(), block.position(), block.charFormat(), nullptr});
+        return true;
     }
 
     QVector<TRVItem>& items_;
+    int from_;
+    int to_;
 };
 
 TItemList TItemList::OfDocument(const QTextDocument& document) {
     TItemList list(document);
-    TItemListBuilder(list).AddFrameContent(document.rootFrame()->begin());
+    TItemListBuilder(list, 0, INT_MAX).AddFrameContent(document.rootFrame()->begin());
     return list;
 }
 
@@ -76,28 +113,31 @@ TItemList TItemList::OfCell(QTextTable& table, int row, int column) {
     list.table_ = &table;
     list.row_ = cell.row();
     list.column_ = cell.column();
-    TItemListBuilder(list).AddFrameContent(cell.begin());
+    TItemListBuilder(list, 0, INT_MAX).AddFrameContent(cell.begin());
     return list;
 }
 
-namespace {
-
-// The innermost table cell holding both positions, or the document body.
-TItemList ContainerHolding(const QTextDocument& document, int first, int last) {
-    for (QTextFrame* frame = document.frameAt(first); frame; frame = frame->parentFrame()) {
+TItemList TItemList::Slice(const QTextDocument& document, int from, int to) {
+    for (QTextFrame* frame = document.frameAt(from); frame; frame = frame->parentFrame()) {
         auto* table = qobject_cast<QTextTable*>(frame);
         if (!table) continue;
-        const QTextTableCell cell = table->cellAt(first);
-        if (cell.isValid() && cell == table->cellAt(last))
-            return TItemList::OfCell(*table, cell.row(), cell.column());
+        const QTextTableCell cell = table->cellAt(from);
+        if (!cell.isValid() || cell != table->cellAt(to)) continue;
+        TItemList list(document);
+        list.table_ = table;
+        list.row_ = cell.row();
+        list.column_ = cell.column();
+        TItemListBuilder(list, from, to).AddSlice(document, table, cell.lastPosition());
+        return list;
     }
-    return TItemList::OfDocument(document);
+    TItemList list(document);
+    TItemListBuilder(list, from, to).AddSlice(document, document.rootFrame(), INT_MAX);
+    return list;
 }
 
-} // namespace
-
 TItemList TItemList::Around(const QTextDocument& document, int position) {
-    return ContainerHolding(document, position, position);
+    const TItemList slice = Slice(document, position, position);
+    return slice.table_ ? OfCell(*slice.table_, slice.row_, slice.column_) : OfDocument(document);
 }
 
 int TItemList::CaretItem(int position) const {
@@ -196,7 +236,7 @@ bool IterateRVSelections(const QTextEdit& editor, const TItemCallback& callback,
     if (cursor.hasComplexSelection()) return WalkSelectedCells(cursor, callback, backwards);
     const int start = cursor.selectionStart();
     const int end = cursor.selectionEnd();
-    const TItemList data = ContainerHolding(*editor.document(), start, end);
+    const TItemList data = TItemList::Slice(*editor.document(), start, end);
     if (start == end) {
         const int caret = data.CaretItem(start);
         return caret < 0 || WalkRange(data, caret, caret, callback, backwards);

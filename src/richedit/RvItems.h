@@ -43,6 +43,10 @@ public:
     static TItemList OfCell(QTextTable& table, int row, int column);
     // The innermost container holding `position` (a cell when it is inside one).
     static TItemList Around(const QTextDocument& document, int position);
+    // Part of the innermost container holding both positions: its items in the
+    // blocks and tables that reach into [from, to]. Cheap in a long document;
+    // its indexes are not the whole container's.
+    static TItemList Slice(const QTextDocument& document, int from, int to);
 
     const QTextDocument& Document() const { return *document_; }
     QTextTable* Table() const { return table_; } // null for the document body
@@ -88,7 +92,8 @@ bool IterateRVItems(const TItemList& data, int first, const TItemCallback& callb
                     bool backwards = false);
 
 // The same over the selected items, in the innermost container holding the
-// selection: the first item is left out when the selection starts at or after
+// selection (the visits' Data is the slice of it around the selection, see
+// TItemList::Slice): the first item is left out when the selection starts at or after
 // its end, the last when the selection ends at or before its start. With no
 // selection the caret's item alone; with a selection of table cells, the
 // items of those cells.

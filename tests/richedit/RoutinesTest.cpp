@@ -1,5 +1,6 @@
 #include "richedit/Routines.h"
 #include "richedit/RichDocument.h"
+#include "richedit/RtfBridge.h"
 #include "richedit/RvItems.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -237,36 +238,85 @@ TEST(ItemEnumerator, DescendsIntoNestedTables) {
               QStringList({Q(""), Q("T"), Q("x"), Q("T"), Q("y"), Q(""), Q("z"), Q("")}));
 }
 
+QStringList Labels(const TItemList& items) {
+    QStringList labels;
+    for (int i = 0; i < items.Count(); ++i)
+        labels << Label(items.Item(i), items.Document()) + Q("@") +
+                      QString::number(items.Item(i).Start);
+    return labels;
+}
+
+TEST(ItemList, SliceHoldsTheItemsOfTheBlocksAndTablesItReaches) {
+    // "p1" | table (cell (0,0): "x" and a nested table holding "y"; cell (0,1): "z") |
+    // a plain frame holding "f" | "p2" with a picture.
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    cursor.insertText(Q("p1"));
+    QTextTable* outer = cursor.insertTable(1, 2);
+    QTextCursor inFirst = outer->cellAt(0, 0).firstCursorPosition();
+    inFirst.insertText(Q("x"));
+    inFirst.insertTable(1, 1)->cellAt(0, 0).firstCursorPosition().insertText(Q("y"));
+    outer->cellAt(0, 1).firstCursorPosition().insertText(Q("z"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertFrame(QTextFrameFormat());
+    cursor.insertText(Q("f"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(Q("p2"));
+    InsertPicture(cursor, TRichPicture{});
+    const int end = document.characterCount() - 1;
+
+    EXPECT_EQ(Labels(TItemList::Slice(document, 0, end)), Labels(TItemList::OfDocument(document)));
+    const QTextTableCell first = outer->cellAt(0, 0);
+    EXPECT_EQ(Labels(TItemList::Slice(document, first.firstPosition(), first.lastPosition())),
+              Labels(TItemList::OfCell(*outer, 0, 0)));
+
+    const int p2 = document.lastBlock().position();
+    EXPECT_EQ(Labels(TItemList::Slice(document, p2 + 1, p2 + 1)),
+              QStringList({Q("p2@") + QString::number(p2), Q("P@") + QString::number(p2 + 2)}));
+    const QStringList acrossTheTable = Labels(TItemList::Slice(document, 1, first.firstPosition()));
+    ASSERT_EQ(acrossTheTable.size(), 2);
+    EXPECT_EQ(acrossTheTable[1], Q("T@") + QString::number(outer->firstPosition() - 1));
+}
+
 TEST(ItemWalk, SelectionRangeRules) {
-    // "aaa" bold, "bbb" plain, "ccc" italic, then a table whose cell (0,0) holds "x".
+    // "aaa" bold, "bbb" plain, "ccc" italic, then a table "x" "y" / "z" "w".
     Editor editor;
     QTextCursor cursor(&editor.Doc());
     cursor.insertText(Q("aaa"), Bold());
     cursor.insertText(Q("bbb"), QTextCharFormat());
     cursor.insertText(Q("ccc"), Italic());
-    QTextTable* table = cursor.insertTable(1, 2);
-    table->cellAt(0, 0).firstCursorPosition().insertText(Q("x"));
+    QTextTable* table = cursor.insertTable(2, 2);
+    const char* texts[] = {"x", "y", "z", "w"};
+    for (int i = 0; i < 4; ++i)
+        table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(Q(texts[i]));
     const int cellX = table->cellAt(0, 0).firstPosition();
+    const int cellY = table->cellAt(0, 1).firstPosition();
+    const int cellW = table->cellAt(1, 1).firstPosition();
     struct Case {
         int start, end;
         QStringList expected;
+        bool backwards = false;
     };
     const Case cases[] = {
         {3, 6, {Q("bbb")}}, // starts at aaa's end, ends at ccc's start
         {2, 7, {Q("aaa"), Q("bbb"), Q("ccc")}},
+        {2, 7, {Q("ccc"), Q("bbb"), Q("aaa")}, true},
         {0, 0, {Q("aaa")}}, // caret at the block start
         {3, 3, {Q("aaa")}}, // caret belongs to the item before it
         {4, 4, {Q("bbb")}},
         {cellX, cellX + 1, {Q("x")}}, // inside a cell: that cell's items
         {cellX + 1, cellX + 1, {Q("x")}},
-        {7, cellX + 1, {Q("ccc"), Q("T"), Q("x"), Q("")}},
+        {7, cellX + 1, {Q("ccc"), Q("T"), Q("x"), Q("y"), Q("z"), Q("w")}},
+        {cellY, cellW + 1, {Q("y"), Q("w")}}, // a column of cells selected
+        {cellY, cellW + 1, {Q("w"), Q("y")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start * 1000 + c.end);
         editor.Select(c.start, c.end);
         QStringList seen;
-        IterateRVSelections(editor.edit,
-                            [&](TItemVisit& visit) { seen << Label(visit.Item(), editor.Doc()); });
+        IterateRVSelections(
+            editor.edit, [&](TItemVisit& visit) { seen << Label(visit.Item(), editor.Doc()); },
+            c.backwards);
         EXPECT_EQ(seen, c.expected);
     }
 }
@@ -580,6 +630,56 @@ TEST(Bookmarks, YOfAGoneCheckpointIsMinusOne) {
     EXPECT_EQ(RV_GetBookMarkY(editor.edit, checkpoint), -1);
 }
 
+// ---- Through RTF -------------------------------------------------------------
+
+TEST(RoutinesAndRtf, LinksAndBookmarksMadeHereTravelThroughRtf) {
+    Editor editor;
+    QTextCursor(&editor.Doc()).insertText(Q("see Article 5 and more"));
+    editor.Select(4, 13);
+    RV_SetHyperLink(editor.edit, Q("12345#A_1"));
+    editor.Caret(18);
+    RV_InsertBookMark(editor.edit, Q("bm_A_1"));
+    ASSERT_EQ(RV_GetBookmarks(editor.Doc()).value(0).Position, 18);
+    const QByteArray rtf = WriteRtf(editor.Doc(), true);
+    EXPECT_TRUE(rtf.contains("HYPERLINK \"12345\" \\\\l \"bm_A_1\"")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("bkmkstart bm_A_1")) << rtf.constData();
+
+    Editor back;
+    ReadRtf(rtf, back.Doc());
+    back.Caret(8);
+    EXPECT_EQ(RV_GetCurrentHyperLink(back.edit), Q("12345#A_1"));
+    ASSERT_TRUE(RV_FindBookmarkByName(back.Doc(), Q("A_1")).has_value());
+
+    RV_DeleteHyperLink(back.edit);
+    RV_RemoveBookmark(back.edit, Q("BM_a_1"));
+    const QByteArray plain = WriteRtf(back.Doc(), true);
+    EXPECT_FALSE(plain.contains("HYPERLINK")) << plain.constData();
+    EXPECT_FALSE(plain.contains("bkmkstart")) << plain.constData();
+}
+
+TEST(RoutinesAndRtf, BookmarkInATableCellOfAnRtfBodyIsScrolledTo) {
+    std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 intro\\par"
+        "\\trowd\\cellx2000\\cellx4000 1\\line 2\\line 3\\cell b\\cell\\row"
+        "\\trowd\\cellx2000\\cellx4000 c\\cell {\\*\\bkmkstart bm_T}d{\\*\\bkmkend bm_T}"
+        "\\cell\\row";
+    for (int i = 0; i < 80; ++i)
+        rtf += "\\par line";
+    rtf += "}";
+    Editor editor;
+    ReadRtf(QByteArray::fromStdString(rtf), editor.Doc());
+    const auto checkpoint = RV_FindBookmarkByName(editor.Doc(), Q("T"));
+    ASSERT_TRUE(checkpoint.has_value());
+    const int y = RV_GetBookMarkY(editor.edit, *checkpoint);
+    auto* table = qobject_cast<QTextTable*>(editor.Doc().rootFrame()->childFrames().value(0));
+    ASSERT_NE(table, nullptr);
+    const QTextBlock firstRow = table->cellAt(0, 0).lastCursorPosition().block();
+    const QRectF firstRowRect = editor.Doc().documentLayout()->blockBoundingRect(firstRow);
+    EXPECT_GE(y, firstRowRect.bottom() - 1);
+    RV_GotoBookmark(editor.edit, Q("T"));
+    EXPECT_EQ(editor.edit.verticalScrollBar()->value(), y);
+}
+
 // ---- Style conversion --------------------------------------------------------
 
 TEST(StyleConversion, FontMask4343LeavesProtectedTextAlone) {
@@ -631,6 +731,17 @@ TEST(StyleConversion, MaskedFlagsAreSwitchedAsInTheTemplate) {
     EXPECT_EQ(converted.foreground().color(), QColor(Qt::green));    // colour not in the mask
     EXPECT_FALSE(converted.hasProperty(QTextFormat::FontPointSize)); // size not in the mask
     EXPECT_EQ(ItemTagOf(converted), Q("url=1"));
+}
+
+TEST(StyleConversion, CharacterSetIsCopiedOnlyWhenTheTemplateHasOne) {
+    QTextCharFormat text;
+    text.setProperty(RtfFontCharset, 204);
+    TRichViewConversion conversion;
+    conversion.FontMask = fmCharset;
+    EXPECT_EQ(conversion.ConvertFont(text).intProperty(RtfFontCharset), 204);
+    conversion.FontTemplate.setProperty(RtfFontCharset, 0);
+    EXPECT_EQ(conversion.ConvertFont(text).intProperty(RtfFontCharset), 0);
+    EXPECT_TRUE(conversion.ConvertFont(text).hasProperty(RtfFontCharset));
 }
 
 TEST(StyleConversion, ParagraphsProtectedAndBordered) {
@@ -703,6 +814,32 @@ TEST(StyleConversion, OneUndoTakesBackFontParagraphAndTags) {
     editor.Doc().undo();
     EXPECT_EQ(editor.Doc().toHtml(), before);
     EXPECT_EQ(editor.TagAt(1), Q("a=1"));
+}
+
+TEST(StyleConversion, ARectangleOfCellsIsConvertedWhole) {
+    Editor editor;
+    QTextTable* table = QTextCursor(&editor.Doc()).insertTable(2, 2);
+    const char* texts[] = {"aa", "bb", "cc", "dd"};
+    for (int i = 0; i < 4; ++i)
+        table->cellAt(i / 2, i % 2).firstCursorPosition().insertText(Q(texts[i]));
+    // From the top right cell to the bottom left one: all four cells.
+    editor.Select(table->cellAt(0, 1).firstPosition() + 1, table->cellAt(1, 0).firstPosition() + 1);
+    ASSERT_TRUE(editor.edit.textCursor().hasComplexSelection());
+    TRichViewConversion conversion;
+    conversion.FontTemplate.setFontWeight(QFont::Bold);
+    conversion.FontMask = fmBold;
+    conversion.SetProperty(Q("k"), Q("v"));
+    conversion.Apply(editor.edit);
+    for (int i = 0; i < 4; ++i) {
+        const QTextTableCell cell = table->cellAt(i / 2, i % 2);
+        for (int position : {cell.firstPosition(), cell.firstPosition() + 1}) {
+            SCOPED_TRACE(position);
+            EXPECT_EQ(editor.FormatAt(position).fontWeight(), QFont::Bold);
+            EXPECT_EQ(editor.TagAt(position), Q("k=v"));
+        }
+    }
+    EXPECT_EQ(editor.Doc().toPlainText().remove(QChar::ParagraphSeparator).remove(Q("\n")),
+              Q("aabbccdd"));
 }
 
 TEST(StyleConversion, WithoutSelectionTheFontIsForTyping) {
