@@ -9,7 +9,6 @@
 #include "gui/NForm.h"
 #include "gui/NodeIcons.h"
 #include "view/ViewHost.h"
-#include "view/Viewer.h"
 
 #include <QMainWindow>
 #include <exception>
@@ -43,10 +42,8 @@ class TreeModel;
 class TFrmMain : public QMainWindow, public TNForm, public IViewHost {
     Q_OBJECT
 public:
-    // Builds the catalogue from the settings' DATA folder; the document
-    // windows take their frames from `frames`.
-    explicit TFrmMain(IShellPrompts& prompts, QWidget* parent = nullptr,
-                      IFrameFactory& frames = DefaultFrameFactory());
+    // Builds the catalogue from the settings' DATA folder.
+    explicit TFrmMain(IShellPrompts& prompts, QWidget* parent = nullptr);
     ~TFrmMain() override;
 
     // Runs a command as its menu item or tool button would, then UpdateCommands.
@@ -131,6 +128,7 @@ private:
     QWidget* createTreePage(const char* pageName, const char* treeName, int index);
     void connectTree(TTreeView* tree);
     void gateExpansion();
+    void shareCatalogueWithEditors();
     QMenu* addMenu(const char* name, const QString& title, std::initializer_list<Command> items);
     void addEntry(QWidget& to, Command item);
     void showDisabledReasons(QMenu* menu);
@@ -234,7 +232,6 @@ private:
     bool isFree();
 
     IShellPrompts& prompts_;
-    IFrameFactory& frames_;
     NodeIcons icons_;
     std::unique_ptr<Catalogue> catalogue_;
     std::vector<std::unique_ptr<TreeModel>> models_;

@@ -11,11 +11,12 @@
 #include "platform/Streams.h"
 #include "search/UserEdit.h"
 #include "view/FrmView.h"
-#include "view/RtfFrame.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QTabWidget>
@@ -49,38 +50,8 @@ struct EditingPrompts : IShellPrompts {
     int Exec(QDialog&) override { return QDialog::Rejected; }
 };
 
-// The RTF engine frame with the editing interface: reading after every load,
-// its own modified flag, as an editor frame keeps them.
-class EditableFrame : public TRtfFrame, public IEditableViewer {
-public:
-    explicit EditableFrame(QWidget* parent) : TRtfFrame(parent, FrameClass::RichView) {}
-    IEditableViewer* Editable() override { return this; }
-    bool GetModified() override { return modified; }
-    bool GetReadOnly() override { return readOnly; }
-    void SetModified(bool value) override { modified = value; }
-    void SetReadOnly(bool value) override { readOnly = value; }
-    bool modified = false;
-    bool readOnly = true;
-};
-
-// Editor frames for RichView bodies, the program's frames for the rest.
-class EditableFrames : public IFrameFactory {
-public:
-    std::unique_ptr<TViewerFrame> CreateFrame(FrameClass frameClass, QWidget* parent) override {
-        if (frameClass == FrameClass::RichView) return std::make_unique<EditableFrame>(parent);
-        return DefaultFrameFactory().CreateFrame(frameClass, parent);
-    }
-};
-
 class EditingTest : public MainWindowFixture<EditingPrompts> {
 protected:
-    EditableFrames frames;
-
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        main.reset();
-        main = std::make_unique<TFrmMain>(prompts, nullptr, frames);
-    }
     TUserBase& user() { return *main->GetCatalogue().UserBase(); }
     QAction* edit() { return main->Action(Command::Edit); }
     // A new document of the user base, opened in the active window.
@@ -100,7 +71,22 @@ protected:
         body.SetPosition(0);
         main->GetCatalogue().Bases().SetDocStream(body);
     }
-    EditableFrame* editor() { return dynamic_cast<EditableFrame*>(&main->ActiveView()->Frame()); }
+    std::string body(int docId) {
+        if (!main->GetCatalogue().Bases().SelectDoc(docId)) return "(none)";
+        std::unique_ptr<TStream> stream = main->GetCatalogue().Bases().GetDocStream();
+        if (!stream) return "(none)";
+        std::string bytes(static_cast<size_t>(stream->Size()), '\0');
+        stream->ReadBuffer(bytes.data(), bytes.size());
+        return bytes;
+    }
+    IEditableViewer* editor() { return main->ActiveView()->Frame().Editable(); }
+    std::string text() {
+        IViewer& viewer = main->ActiveView()->DocViewer();
+        viewer.SelectAll();
+        const std::string all = viewer.GetSelText();
+        viewer.SetSelLength(0);
+        return all;
+    }
 };
 
 TEST_F(EditingTest, TheEditButtonIsShownOnlyForTheUsersDocuments) {
@@ -125,21 +111,23 @@ TEST_F(EditingTest, TheEditButtonIsShownOnlyForTheUsersDocuments) {
 }
 
 TEST_F(EditingTest, TheEditButtonSwitchesTheFrameAndShowsItsState) {
-    newDocument("Свой");
+    const int own = newDocument("Свой");
     ASSERT_NE(editor(), nullptr) << "the user's document is in the editor frame";
     ASSERT_TRUE(edit()->isVisible());
-    EXPECT_FALSE(edit()->isChecked()) << "a document opens for reading";
+    EXPECT_TRUE(editor()->GetReadOnly()) << "a document opens for reading";
+    EXPECT_FALSE(edit()->isChecked());
 
     edit()->trigger();
-    EXPECT_FALSE(editor()->readOnly);
+    EXPECT_FALSE(editor()->GetReadOnly());
     EXPECT_TRUE(edit()->isChecked());
     main->Run(Command::Edit);
-    EXPECT_TRUE(editor()->readOnly);
+    EXPECT_TRUE(editor()->GetReadOnly());
     EXPECT_FALSE(edit()->isChecked());
 
     main->Run(Command::Edit);
-    editor()->readOnly = true; // the frame went back to reading by itself (a load)
-    main->UpdateCommands();
+    main->NavigateActive("101");
+    main->NavigateActive(std::to_string(own));
+    EXPECT_TRUE(editor()->GetReadOnly()) << "every load is for reading";
     EXPECT_FALSE(edit()->isChecked()) << "the button follows the frame";
 }
 
@@ -179,13 +167,16 @@ TEST_F(EditingTest, PastingIntoTheUsersDocumentKeepsTheEditorFrame) {
     main->Run(Command::Paste);
     ASSERT_NE(editor(), nullptr);
     EXPECT_TRUE(main->ActiveView()->IsModified());
+    EXPECT_NE(text().find("Pasted"), std::string::npos);
     EXPECT_TRUE(edit()->isVisible());
 }
 
-TEST_F(EditingTest, LeavingAnEditedDocumentOffersToSaveIt) {
+// A body stays as it was stored (RTF here) until it is changed in the
+// editor; what the editor saves is its own format, and it opens again in
+// the editor with the changes.
+TEST_F(EditingTest, LeavingAnEditedDocumentOffersToSaveItInTheEditorsFormat) {
+    const std::string rtf = "{\\rtf1\\ansi Before\\par}";
     const int own = newDocument("Свой");
-    writeBody(own, "{\\rtf1\\ansi Before\\par}");
-    main->NavigateActive(std::to_string(own));
     const struct {
         const char* what;
         SaveChoice answer;
@@ -197,21 +188,29 @@ TEST_F(EditingTest, LeavingAnEditedDocumentOffersToSaveIt) {
         {"saved", SaveChoice::Save, true, true},
     };
     for (const auto& c : cases) {
+        main->NavigateActive("101");
+        writeBody(own, rtf);
         main->NavigateActive(std::to_string(own));
-        writeBody(own, "{\\rtf1\\ansi Before\\par}");
-        main->NavigateActive(std::to_string(own)); // the same address: not left, not asked
+        ASSERT_EQ(text(), "Before") << c.what;
         prompts.saveQuestions = 0;
-        editor()->modified = true; // typed in the editor, not through the window
+        main->Run(Command::Edit);
+        main->ActiveView()->DocViewer().SelectAll();
+        main->ActiveView()->DocViewer().GetControl()->setFocus();
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("After"));
+        QApplication::sendEvent(main->ActiveView()->DocViewer().GetControl(), &typed);
+        ASSERT_TRUE(main->ActiveView()->IsModified()) << c.what << ": typing modifies";
         prompts.save = c.answer;
         main->NavigateActive("101");
         EXPECT_EQ(prompts.saveQuestions, 1) << c.what;
         EXPECT_EQ(main->ActiveView()->Address() == "101", c.left) << c.what;
-        ASSERT_TRUE(main->GetCatalogue().Bases().SelectDoc(own));
-        std::unique_ptr<TStream> body = main->GetCatalogue().Bases().GetDocStream();
-        std::string bytes(static_cast<size_t>(body->Size()), '\0');
-        body->ReadBuffer(bytes.data(), bytes.size());
-        EXPECT_EQ(bytes != "{\\rtf1\\ansi Before\\par}", c.written) << c.what << ": " << bytes;
+        const std::string stored = body(own);
+        EXPECT_EQ(stored.rfind("-8 ", 0) == 0, c.written) << c.what;
+        EXPECT_EQ(stored == rtf, !c.written) << c.what;
+        if (!c.left) main->ActiveView()->SetModified(false);
     }
+    main->NavigateActive(std::to_string(own));
+    EXPECT_EQ(main->ActiveView()->Frame().Class(), FrameClass::RichView);
+    EXPECT_EQ(text(), "After") << "the saved body opens again";
 }
 
 } // namespace
