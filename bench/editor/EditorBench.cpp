@@ -5,6 +5,7 @@
 // RichView class); runs on the offscreen platform.
 #include "platform/Cp1251.h"
 #include "platform/Streams.h"
+#include "richedit/RtfBridge.h"
 #include "view/Viewer.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <benchmark/benchmark.h>
 
@@ -178,6 +180,18 @@ void BM_KeystrokeToRepaintIn1MbDocument(benchmark::State& state) {
     state.counters["blocks"] = shown.editor->document()->blockCount();
 }
 BENCHMARK(BM_KeystrokeToRepaintIn1MbDocument)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The share of the RTF bridge in opening: RTF into a document that nothing
+// lays out or shows.
+void BM_Read1MbRtfIntoDocument(benchmark::State& state) {
+    const QByteArray rtf = QByteArray::fromStdString(megabyteRtf());
+    for (auto _ : state) {
+        QTextDocument document;
+        richedit::ReadRtf(rtf, document);
+        benchmark::DoNotOptimize(document.blockCount());
+    }
+}
+BENCHMARK(BM_Read1MbRtfIntoDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Save1MbDocumentNative(benchmark::State& state) {
     ShownFrame shown;
