@@ -148,6 +148,8 @@ const std::vector<CommandRow>& TFrmMain::commandTable() {
          "format-justify-right", R::SelectionEditable, [](TFrmMain& m) { m.alignSelection(2); }},
         {C::Justify, nullptr, "BtnJJust", "по ширине", nullptr, nullptr, "format-justify-fill",
          R::SelectionEditable, [](TFrmMain& m) { m.alignSelection(3); }},
+        {C::Edit, nullptr, "btnEdit", "Редактировать документ", nullptr, "Ctrl+E", "document-edit",
+         R::Editing, [](TFrmMain& m) { m.switchEditing(); }},
         // Tree popup
         {C::RestoreBookmarks, "NRecreate", nullptr, "Восстановить", nullptr, nullptr, nullptr,
          R::Always, [](TFrmMain& m) { m.restoreBookmarks(); }},

@@ -84,6 +84,7 @@ enum class Command {
     // Commands without an established Tag.
     ExportDocuments = 1000,
     ImportDocuments = 1001,
+    Edit = 1002, // "btnEdit": editing of a document of the user's own
 };
 
 // When a command may run. UpdateCommands evaluates every rule after each
@@ -100,6 +101,7 @@ enum class CommandRule {
     Paste,             // the document is editable and the clipboard holds RTF
     Link,              // the document is editable and the viewer can set a link
     Save,              // the document is editable and modified
+    Editing,           // the document is editable and its frame can edit (else hidden)
     HistoryBack,
     HistoryForward,
     TreePrevious, // the active tree's selected node has a node before it

@@ -14,15 +14,16 @@
 #include "settings/Settings.h"
 #include "view/FrmView.h"
 #include "view/OfficeFiles.h"
+#include "view/RichViewFrame.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStringList>
-#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -51,6 +52,7 @@ TFrmMain::TFrmMain(IShellPrompts& prompts, QWidget* parent)
         connectTree(trees_[i]);
     }
     gateExpansion();
+    shareCatalogueWithEditors();
     activeTree_ = TreeBase();
     pageControl_->setCurrentIndex(0);
     pageControl_->setTabVisible(3, catalogue_->TermDictionaryPresent());
@@ -77,6 +79,7 @@ TFrmMain::~TFrmMain() {
     mdiArea_->closeAllSubWindows();
     for (QMdiSubWindow* sub : mdiArea_->subWindowList())
         delete sub;
+    SetProgramRichViewContext({});
     for (TTreeView* tree : trees_)
         tree->setModel(nullptr);
     models_.clear();
@@ -96,12 +99,26 @@ void TFrmMain::reportSkippedBases() {
                                                FromCp1251(skipped.reason));
     if (!parts.isEmpty())
         statusBar()->showMessage(
-            LoadStr("skippedBases").replace(QStringLiteral("%s"), parts.join(QStringLiteral("; "))));
+            LoadStr("skippedBases")
+                .replace(QStringLiteral("%s"), parts.join(QStringLiteral("; "))));
 }
 
 QAction* TFrmMain::Action(const QString& name) const {
     const auto it = actions_.find(name);
     return it == actions_.end() ? nullptr : it->second;
+}
+
+// Editor frames fetch pictures and dropped documents from this catalogue,
+// and take drags from its tree only.
+void TFrmMain::shareCatalogueWithEditors() {
+    TRichViewContext context;
+    context.Catalogue = &catalogue_->Bases();
+    context.CatalogueTree = TreeBase();
+    context.SelectedDocId = [this] {
+        TTreeNode* node = TreeBase()->Selected();
+        return node && IsDocument(node) ? catalogue_->Bases().GetNodeDocId(node) : 0;
+    };
+    SetProgramRichViewContext(std::move(context));
 }
 
 void TFrmMain::connectTree(TTreeView* tree) {

@@ -133,6 +133,7 @@ private:
     QWidget* createTreePage(const char* pageName, const char* treeName, int index);
     void connectTree(TTreeView* tree);
     void gateExpansion();
+    void shareCatalogueWithEditors();
     QMenu* addMenu(const char* name, const QString& title, std::initializer_list<Command> items);
     void addEntry(QWidget& to, Command item);
     void showDisabledReasons(QMenu* menu);
@@ -193,6 +194,8 @@ private:
     void saveActive();
     // Puts the clipboard's RTF in place of the active document's body.
     void pasteIntoActive();
+    // Switches the active document between reading and editing.
+    void switchEditing();
     // Tells the user once, after start, that the user base was recovered from a damaged file.
     void reportUserBaseRecovery();
     void showDocumentProperties(TTreeNode* node);
@@ -227,6 +230,7 @@ private:
     // Null when the rule lets the command run now; otherwise the language-file key of the reason.
     const char* whyDisabled(CommandRule rule, const CommandContext& context);
     void applyState(QAction* action, const char* reason);
+    void updateEditButton(const CommandContext& context);
     void updateRestoreBookmarks();
     void applyWindowMenu();
 

@@ -86,6 +86,9 @@ void TFrmMain::createActions() {
         panes->addAction(Action(pane));
     }
     Action(Command::TreeLeft)->setChecked(true);
+    // Pressed while the active document is being edited; shown only where it can be.
+    Action(Command::Edit)->setCheckable(true);
+    Action(Command::Edit)->setVisible(false);
 }
 
 // "NWin0" to "NWin8" name the first nine document windows, "NWin9" lists them all.
@@ -187,7 +190,7 @@ void TFrmMain::createToolBar() {
         {C::ClearResults},
         {C::Save, C::Link, C::DocumentBookmarks},
         {C::ChangeFont, C::AlignLeft, C::AlignCentre, C::AlignRight, C::Justify},
-        {C::Word, C::AddToWord, C::OfficePreview, C::SaveAndOpen, C::Excel}};
+        {C::Word, C::AddToWord, C::OfficePreview, C::SaveAndOpen, C::Excel, C::Edit}};
     for (const auto& group : groups) {
         if (!panel1_->actions().isEmpty()) panel1_->addSeparator();
         for (Command item : group)

@@ -156,6 +156,10 @@ const char* TFrmMain::whyDisabled(CommandRule rule, const CommandContext& c) {
         if (!c.view) return noWindow;
         if (!c.editable) return "whyNotEditable";
         return c.view->IsModified() ? nullptr : "whyNotModified";
+    case R::Editing:
+        if (!c.view) return noWindow;
+        if (!c.editable) return "whyNotEditable";
+        return c.view->Frame().Editable() ? nullptr : "whyNotHere";
     case R::HistoryBack:
         if (!c.view) return noWindow;
         return c.view->HistoryIndex() < c.view->HistoryCount() - 1 ? nullptr : "whyNoHistory";
@@ -220,7 +224,17 @@ void TFrmMain::UpdateCommands() {
     const CommandContext context = commandContext();
     for (const CommandRow& row : commandTable())
         applyState(Action(row.command), row.ready ? whyDisabled(row.rule, context) : "notReady");
+    updateEditButton(context);
     updateRestoreBookmarks();
+}
+
+// The edit button (and its key) exists only where editing is possible, and
+// is pressed while the document is being edited.
+void TFrmMain::updateEditButton(const CommandContext& context) {
+    QAction* edit = Action(Command::Edit);
+    const bool offered = whyDisabled(CommandRule::Editing, context) == nullptr;
+    edit->setVisible(offered);
+    edit->setChecked(offered && !context.view->Frame().Editable()->GetReadOnly());
 }
 
 // "Восстановить" is offered on the bookmark root while a backup larger than

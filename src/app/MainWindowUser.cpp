@@ -148,11 +148,20 @@ void TFrmMain::pasteIntoActive() {
     TMemoryStream body;
     body.WriteBytes(std::string(rtf.constData(), static_cast<size_t>(rtf.size())));
     body.SetPosition(0);
-    // A window that showed a picture changes to the frame that reads RTF.
-    view->SelectFrame(&body, false);
+    // A window that showed a picture changes to the editor frame, where the
+    // user's own documents are shown.
+    view->SelectFrame(&body, true);
     body.SetPosition(0);
     view->DocViewer().LoadFromStream(body);
     view->SetModified(true);
+}
+
+void TFrmMain::switchEditing() {
+    TFrmView* view = ActiveView();
+    IEditableViewer* editor = view && view->Editable() ? view->Frame().Editable() : nullptr;
+    if (!editor) return;
+    editor->SetReadOnly(!editor->GetReadOnly());
+    if (!editor->GetReadOnly()) view->FocusViewer();
 }
 
 // Once the window is up: the user base had to be recovered from a damaged file.

@@ -1,6 +1,9 @@
 #include "TestHook.h"
 
 #include "MainWindow.h"
+#include "gui/QtText.h"
+#include "platform/Streams.h"
+#include "rtfengine/reader/RtfReader.h"
 #include "rtfengine/viewer/RtfViewer.h"
 #include "view/FrmView.h"
 #include "view/RtfFrame.h"
@@ -16,17 +19,25 @@ namespace {
 
 constexpr int kStepDelayMs = 700;
 
-std::string firstLinkOf(const TSectionList& document) {
-    std::string link;
+// The facts of a document as the RTF engine's model holds them.
+DocumentFacts factsOf(const TSectionList& document) {
+    DocumentFacts facts;
     ForEachBlockDeep(document, [&](const TSectionBase& block) {
-        if (!link.empty() || !block.IsParagraph()) return;
-        for (const TFontObj& run : static_cast<const TSection&>(block).Fonts)
-            if (run.IsLink()) {
-                link = run.LinkTarget;
-                return;
-            }
+        if (block.Kind() == TBlockKind::Table) ++facts.tables;
+        if (!block.IsParagraph()) return;
+        const auto& paragraph = static_cast<const TSection&>(block);
+        facts.pictures += static_cast<int>(paragraph.Images.size());
+        for (size_t i = 0; i < paragraph.Fonts.size(); ++i) {
+            const TFontObj& run = paragraph.Fonts[i];
+            if (run.IsLink() && facts.firstLink.empty()) facts.firstLink = run.LinkTarget;
+            const std::string text = paragraph.Text.substr(
+                static_cast<size_t>(run.Start), static_cast<size_t>(paragraph.RunLength(i)));
+            if (run.Font.Bold() && facts.firstBold.empty() &&
+                text.find_first_not_of(' ') != std::string::npos)
+                facts.firstBold = text;
+        }
     });
-    return link;
+    return facts;
 }
 
 void writeMarker(TFrmMain& main, const QString& path) {
@@ -39,17 +50,40 @@ void writeMarker(TFrmMain& main, const QString& path) {
 
 } // namespace
 
-std::string FirstLink(TFrmMain& main) {
+// The RTF engine frame's own model; any other frame's document as its RTF for
+// the clipboard carries it (links included).
+DocumentFacts ActiveDocumentFacts(TFrmMain& main) {
     TFrmView* view = main.ActiveView();
-    auto* frame = view ? dynamic_cast<TRtfFrame*>(&view->Frame()) : nullptr;
-    return frame ? firstLinkOf(frame->Control().Document()) : std::string();
+    if (!view) return {};
+    if (auto* frame = dynamic_cast<TRtfFrame*>(&view->Frame()))
+        return factsOf(frame->Control().Document());
+    try {
+        TMemoryStream rtf;
+        view->DocViewer().SaveToStream(rtf, true, false, true);
+        TSectionList document;
+        RtfParseBytes(document, rtf.Memory(), rtf.Bytes().size());
+        return factsOf(document);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
+std::string FirstLink(TFrmMain& main) {
+    return ActiveDocumentFacts(main).firstLink;
+}
+
+// As a click on the link would: the RTF engine follows it itself, other
+// frames tell their window (links naming only a bookmark stay in the document).
 void FollowFirstLink(TFrmMain& main) {
     TFrmView* view = main.ActiveView();
-    auto* frame = view ? dynamic_cast<TRtfFrame*>(&view->Frame()) : nullptr;
     const std::string link = FirstLink(main);
-    if (frame && !link.empty()) frame->Control().FollowLink(link);
+    if (!view || link.empty()) return;
+    if (auto* frame = dynamic_cast<TRtfFrame*>(&view->Frame())) {
+        frame->Control().FollowLink(link);
+        return;
+    }
+    const std::string target = link[0] == '#' ? view->Address() + link : link;
+    emit view->Frame().LinkActivated(FromCp1251(target));
 }
 
 void StartTestScript(TFrmMain& main) {

@@ -15,6 +15,15 @@ class TFrmMain;
 
 void StartTestScript(TFrmMain& main);
 
+// What the active window's document holds, as its RTF carries it.
+struct DocumentFacts {
+    std::string firstLink; // target of the first link ("" for none)
+    std::string firstBold; // text of the first bold run that is not blank
+    int tables = 0;        // nested tables included
+    int pictures = 0;
+};
+DocumentFacts ActiveDocumentFacts(TFrmMain& main);
+
 // The target of the first link in the active window's document ("" for none),
 // and following it as a click on it would.
 std::string FirstLink(TFrmMain& main);
@@ -27,10 +36,19 @@ void FollowFirstLink(TFrmMain& main);
 //   answer <F=value;...;Btn>  fills the next modal dialog's fields (a line
 //                             edit, a combo box, or a tree: the node of that
 //                             text) and clicks its buttons in order (a message
-//                             box's: "Yes", "No", "Save", "Discard", "Cancel", "Ok")
+//                             box's: "Yes", "No", "Save", "Discard", "Cancel", "Ok";
+//                             "accept" accepts a dialog whose buttons have no names)
 //   cmd <N>                   runs command N of the main window
 //   find <text>               selects the next occurrence in the active window
 //   follow                    follows the first link of the active window
+//   type <text>               types the text into the focused widget
+//   key <sequence>            presses a key ("Ctrl+B") as a keyboard would:
+//                             the focused widget's if it claims it, else the
+//                             shortcut of the window that has it
+//   click <name>              triggers the action, or clicks the button, of
+//                             that object name (the frames' tool bars too)
+//   table <rows> <columns>    picks that size in the active frame's
+//                             insert-table drop-down
 //   clipboard-rtf <file>      puts the file on the clipboard as RTF
 //   dump <file>               writes the catalogue, search and bookmark trees
 //                             and the active window's address, title, text,

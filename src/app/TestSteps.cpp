@@ -14,10 +14,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -114,6 +118,11 @@ void fillAndClick(QWidget& dialog, const QString& answer) {
                       part.section(QLatin1Char('='), 1));
             continue;
         }
+        auto* plain = qobject_cast<QDialog*>(&dialog);
+        if (part == QLatin1String("accept") && plain) {
+            QTimer::singleShot(0, plain, &QDialog::accept);
+            continue;
+        }
         QAbstractButton* button =
             box ? standardButton(*box, part) : dialog.findChild<QAbstractButton*>(part);
         if (button) QTimer::singleShot(0, button, &QAbstractButton::click);
@@ -157,7 +166,8 @@ void putRtfOnClipboard(const QString& path) {
 
 // The nodes of the catalogue, search and bookmark trees, one a line, after
 // the tree's name and indented by level; then the active window's address,
-// title, text, first link and in-document bookmarks.
+// title, text, first link, first bold text, numbers of tables and pictures
+// and in-document bookmarks.
 void dump(TFrmMain& main, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) return;
@@ -173,11 +183,15 @@ void dump(TFrmMain& main, const QString& path) {
     TFrmView* view = main.ActiveView();
     if (!view) return;
     IViewer& viewer = view->DocViewer();
+    const DocumentFacts facts = ActiveDocumentFacts(main);
     viewer.SelectAll();
     out << "address: " << QString::fromStdString(view->Address()) << '\n'
         << "window: " << FromCp1251(view->Title()) << '\n'
         << "text: " << FromCp1251(viewer.GetSelText()) << '\n'
-        << "link: " << FromCp1251(FirstLink(main)) << '\n';
+        << "link: " << FromCp1251(facts.firstLink) << '\n'
+        << "bold: " << FromCp1251(facts.firstBold) << '\n'
+        << "tables: " << facts.tables << '\n'
+        << "pictures: " << facts.pictures << '\n';
     viewer.SetSelLength(0);
     std::vector<std::string> bookmarks;
     viewer.GetBookmarks(bookmarks);
@@ -198,6 +212,103 @@ void selectOnTab(TFrmMain& main, int page, TTreeNodes& nodes, TTreeView& tree,
     tree.Select(node);
 }
 
+// Whether `action` would answer its key now, as the window system decides:
+// enabled, shown, and (by its context) reachable from the focused widget.
+bool answersKey(const QAction& action, const QWidget& focus) {
+    if (!action.isEnabled() || !action.isVisible()) return false;
+    for (QObject* object : action.associatedObjects()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (!widget || widget->window() != focus.window()) continue;
+        switch (action.shortcutContext()) {
+        case Qt::WidgetShortcut:
+            if (widget == &focus) return true;
+            break;
+        case Qt::WidgetWithChildrenShortcut:
+            if (widget == &focus || widget->isAncestorOf(&focus)) return true;
+            break;
+        default:
+            if (widget->isVisible()) return true;
+            break;
+        }
+    }
+    return false;
+}
+
+// Delivers a key as a keyboard would: a focused widget that claims it gets
+// it, else the one action of the window that has it as its shortcut (two
+// such actions are ambiguous: nothing happens), else the focused widget.
+void pressKey(QWidget& focus, const QKeySequence& sequence) {
+    if (sequence.isEmpty()) return;
+    const QKeyCombination key = sequence[0];
+    QKeyEvent claim(QEvent::ShortcutOverride, key.key(), key.keyboardModifiers());
+    claim.ignore();
+    QApplication::sendEvent(&focus, &claim);
+    if (!claim.isAccepted()) {
+        std::vector<QAction*> matches;
+        for (QAction* action : focus.window()->findChildren<QAction*>())
+            if (action->shortcuts().contains(sequence) && answersKey(*action, focus))
+                matches.push_back(action);
+        if (matches.size() > 1) qWarning("ambiguous key %s", qPrintable(sequence.toString()));
+        if (matches.size() == 1) matches.front()->trigger();
+        if (!matches.empty()) return;
+    }
+    // Only a printable key without Ctrl, Alt or Meta carries text.
+    const bool printable = key.key() < Qt::Key_Escape &&
+                           !(key.keyboardModifiers() & ~Qt::KeyboardModifiers(Qt::ShiftModifier));
+    const QChar c(static_cast<char16_t>(key.key()));
+    const QString text = !printable                                    ? QString()
+                         : key.keyboardModifiers() & Qt::ShiftModifier ? QString(c.toUpper())
+                                                                       : QString(c.toLower());
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers(), text);
+    QApplication::sendEvent(&focus, &press);
+    QKeyEvent release(QEvent::KeyRelease, key.key(), key.keyboardModifiers(), text);
+    QApplication::sendEvent(&focus, &release);
+}
+
+// Types `text` into the focused widget, one key a character.
+void typeText(QWidget& focus, const QString& text) {
+    for (const QChar c : text) {
+        const int key = c == QLatin1Char(' ') ? int(Qt::Key_Space) : int(c.toUpper().unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&focus, &release);
+    }
+}
+
+// The widget that has the keyboard; the active document's control when the
+// program is not the active application.
+QWidget* keyboardFocus(TFrmMain& main) {
+    if (QWidget* focus = QApplication::focusWidget()) return focus;
+    TFrmView* view = main.ActiveView();
+    return view ? view->DocViewer().GetControl() : nullptr;
+}
+
+// Triggers the action, or clicks the button, of that object name anywhere in
+// the main window (the frames' tool bars and menus included).
+void clickNamed(TFrmMain& main, const QString& name) {
+    for (QAction* action : main.findChildren<QAction*>(name))
+        if (action->isEnabled()) {
+            action->trigger();
+            return;
+        }
+    if (auto* button = main.findChild<QAbstractButton*>(name)) button->click();
+}
+
+// Picks rows x columns in the insert-table drop-down of the active frame.
+void pickTableSize(TFrmMain& main, const QString& size) {
+    TFrmView* view = main.ActiveView();
+    if (!view) return;
+    const QStringList parts = size.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 2) return;
+    for (QWidget* widget : view->Frame().findChildren<QWidget*>())
+        if (widget->inherits("kvelo::TTableSizeGrid")) {
+            QMetaObject::invokeMethod(widget, "Chosen", Q_ARG(int, parts[0].toInt()),
+                                      Q_ARG(int, parts[1].toInt()));
+            return;
+        }
+}
+
 void runStep(TFrmMain& main, const Step& step) {
     const QString& a = step.argument;
     if (step.verb == QLatin1String("select")) {
@@ -216,6 +327,14 @@ void runStep(TFrmMain& main, const Step& step) {
         main.DoClick(a.toInt());
     } else if (step.verb == QLatin1String("clipboard-rtf")) {
         putRtfOnClipboard(a);
+    } else if (step.verb == QLatin1String("type")) {
+        if (QWidget* focus = keyboardFocus(main)) typeText(*focus, a);
+    } else if (step.verb == QLatin1String("key")) {
+        if (QWidget* focus = keyboardFocus(main)) pressKey(*focus, QKeySequence(a));
+    } else if (step.verb == QLatin1String("click")) {
+        clickNamed(main, a);
+    } else if (step.verb == QLatin1String("table")) {
+        pickTableSize(main, a);
     } else if (step.verb == QLatin1String("dump")) {
         dump(main, a);
     } else if (step.verb == QLatin1String("quit")) {

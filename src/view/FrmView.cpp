@@ -246,7 +246,9 @@ std::unique_ptr<TStream> TFrmView::LoadDoc(int id) {
         body = textBody(selected && base_ && base_->CanEdit()
                             ? std::string("{\\rtf1\\ansi\\ansicpg1251\\deff0 }")
                             : kvLoadStr("noDocument"));
-    SelectFrame(body.get(), selected && catalogue_.IsRichViewBody());
+    // The user's own documents open in the editor frame, RTF bodies included.
+    const bool ownDocument = selected && base_ && base_->CanEdit();
+    SelectFrame(body.get(), selected && (catalogue_.IsRichViewBody() || ownDocument));
     tag_ = id;
     loadedFromBase_ = selected;
     return body;

@@ -108,8 +108,8 @@ TEST_F(LinkCommandTest, ALinkMadeInTheDialogIsSavedWithTheDocumentAndCounted) {
     EXPECT_TRUE(main->Action(Command::Save)->isEnabled());
     view->BookmarkCache = {kOwn, {"stale"}};
     main->Run(Command::Save);
-    EXPECT_NE(user->bodies[kOwn].find("HYPERLINK \"103\""), std::string::npos)
-        << user->bodies[kOwn];
+    const std::string saved = kvelo::testing::SavedBodyAsRtf(user->bodies[kOwn]);
+    EXPECT_NE(saved.find("HYPERLINK \"103\""), std::string::npos) << saved;
     EXPECT_EQ(view->BookmarkCache.docId, 0) << "the saved document's names are read again";
     EXPECT_EQ(AppSettings().LinksAdded, 0);
     ASSERT_NE(AppSettings().LinkStatsFile, nullptr);

@@ -4,14 +4,27 @@
 #pragma once
 
 #include "app/MainWindow.h"
+#include "richedit/NativeFormat.h"
+#include "richedit/RtfBridge.h"
 #include "view/CatalogueFixture.h"
 
+#include <QTextDocument>
 #include <memory>
+#include <string>
 
 namespace kvelo::testing {
 
-template <class Prompts>
-class MainWindowFixture : public CatalogueFixture {
+// A body the program saved, as RTF with its links and bookmarks (the editor
+// saves its own format); other bodies as they are.
+inline std::string SavedBodyAsRtf(const std::string& body) {
+    const QByteArray bytes = QByteArray::fromStdString(body);
+    if (!richedit::IsNativeBody(bytes)) return body;
+    QTextDocument document;
+    richedit::ReadNative(bytes, document);
+    return richedit::WriteRtf(document, true).toStdString();
+}
+
+template <class Prompts> class MainWindowFixture : public CatalogueFixture {
 protected:
     Prompts prompts;
     std::unique_ptr<TFrmMain> main;

@@ -273,7 +273,9 @@ TEST_F(UserCommandsTest, SaveWritesTheWindowBodyAndClearsTheModifiedMark) {
     main->Run(Command::Save);
     EXPECT_FALSE(view->IsModified());
     EXPECT_FALSE(enabled(Command::Save));
-    EXPECT_NE(savedBody(user().GetNodeDocId(document)).find("Saved words"), std::string::npos);
+    EXPECT_NE(kvelo::testing::SavedBodyAsRtf(savedBody(user().GetNodeDocId(document)))
+                  .find("Saved words"),
+              std::string::npos);
 }
 
 TEST_F(UserCommandsTest, AFailedSaveKeepsTheChangesAndSaysWhy) {
