@@ -70,10 +70,13 @@ QTextCharFormat formatAt(const QTextDocument& document, int position) {
 }
 
 // Selected text as a reader sees it: checkpoints and pictures left out,
-// paragraphs on lines of their own.
+// paragraphs and table cells on lines of their own (a table's start and end
+// are marked by two non-characters that no code page can take).
 QString plainSelection(const QTextCursor& cursor) {
     QString text = cursor.selectedText();
     text.remove(QChar(kObjectChar));
+    text.replace(QChar(0xFDD0), QLatin1Char('\n'));
+    text.replace(QChar(0xFDD1), QLatin1Char('\n'));
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     text.replace(QChar::Nbsp, QLatin1Char(' '));
@@ -260,11 +263,17 @@ void TRichViewFrame::LoadDocument(const std::string& name, TStream& body) {
 void TRichViewFrame::LoadFromStream(TStream& stream) {
     pictures_.Clear();
     SetReadOnly(true);
-    const QByteArray bytes = readAll(stream);
-    readBody(bytes, document());
-    setSideMargins(document());
+    // Read into a document nobody shows yet: filling the shown one would lay
+    // it out and notify the frame after every insertion (seconds for 1 MB).
+    auto body = std::make_unique<QTextDocument>();
+    body->setUndoRedoEnabled(false); // the loaded text is where undo starts
+    readBody(readAll(stream), *body);
+    setSideMargins(*body);
+    body->setUndoRedoEnabled(true);
+    if (fontSize_ > 0) body->documentLayout()->setPaintDevice(zoom_.get());
+    editor_->SetDocument(body.get());
+    body_ = std::move(body);
     if (document().documentLayout()->paintDevice() != zoom_.get()) applyZoom();
-    document().clearUndoRedoStacks();
     document().setModified(false);
     editor_->moveCursor(QTextCursor::Start);
     editor_->verticalScrollBar()->setValue(0);

@@ -190,6 +190,9 @@ private:
     QString pendingLink_;
     class ZoomDevice;
     std::unique_ptr<ZoomDevice> zoom_;
+    // The shown document once a body was loaded (the editor does not own it);
+    // destroyed after the editor, whose object handlers ask the picture cache.
+    std::unique_ptr<QTextDocument> body_;
 };
 
 } // namespace kvelo

@@ -398,6 +398,35 @@ TEST_F(RichViewFrameTest, FontSizeScalesTextAndPicturesAndTheSameSizeLaysNothing
     EXPECT_DOUBLE_EQ(textHeight(), text12);
 }
 
+TEST_F(RichViewFrameTest, TheZoomHoldsForTheNextDocumentLoaded) {
+    loadLines(3);
+    const double natural = document().documentLayout()->blockBoundingRect(
+                                                         document().firstBlock()).height();
+    viewer->SetFontSize(24);
+    loadLines(3);
+    const double zoomed = document().documentLayout()->blockBoundingRect(
+                                                        document().firstBlock()).height();
+    EXPECT_NEAR(zoomed / natural, 2.0, 0.2);
+}
+
+TEST_F(RichViewFrameTest, SelectedTableCellsReadAsLinesOfText) {
+    QTextDocument content;
+    QTextCursor cursor(&content);
+    cursor.insertText(QStringLiteral("Before"));
+    QTextTable* table = cursor.insertTable(1, 2);
+    table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("A"));
+    table->cellAt(0, 1).firstCursorPosition().insertText(QStringLiteral("B"));
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("After"));
+    load("1", content);
+    viewer->SelectAll();
+    const std::string text = viewer->GetSelText();
+    EXPECT_EQ(text.find('?'), std::string::npos) << text;
+    for (const char* word : {"Before", "A", "B", "After"})
+        EXPECT_NE(text.find(word), std::string::npos) << word;
+    EXPECT_EQ(text.find("BeforeA"), std::string::npos) << text;
+}
+
 // --- pictures from the catalogue ---------------------------------------------------
 
 TEST_F(RichViewFrameTest, PicturesNamedByADocumentIdAreFetchedOnceAndOtherNamesNever) {
