@@ -508,6 +508,7 @@ void TRtfParser::PrintChar(uint8_t c, bool literal) {
     if (c == 0 || c == uint8_t(kImageChar)) return;
     CheckTable();
     TSection& para = EnsureParagraph();
+    ApplyFont();
     if (!literal && c == '*' && rowStarted_) {
         fullWidthTable_ = false;
         rowStarted_ = false;
@@ -552,8 +553,14 @@ void TRtfParser::ChangeFont() {
     font_.Color = char_.Color;
     font_.SizeHalfPoints = char_.SizeHalfPoints;
     font_.Charset = char_.Charset;
-    font_.Name = char_.FontName;
+    if (!(font_.Name == char_.FontName)) font_.Name = char_.FontName;
     font_.FontTableIndex = char_.FontIndex;
+    fontPending_ = paragraph_ != nullptr;
+}
+
+void TRtfParser::ApplyFont() {
+    if (!fontPending_) return;
+    fontPending_ = false;
     if (paragraph_) paragraph_->ChangeFont(font_);
 }
 
@@ -582,12 +589,14 @@ void TRtfParser::CreateSection() {
     paragraph_->RightIndentTwips = para_.RightIndent;
     paragraph_->FirstLineIndentTwips = para_.FirstIndent;
     paragraphHasBookmark_ = false;
+    fontPending_ = false;
 }
 
 // Adds the open paragraph to the current container; one without text gets
 // two spaces, so it keeps the height of a line.
 void TRtfParser::AddSection() {
     if (!paragraph_) return;
+    ApplyFont();
     if (paragraph_->Text.empty()) paragraph_->AppendText("  ");
     container_->Add(std::move(paragraph_));
     paragraph_.reset();

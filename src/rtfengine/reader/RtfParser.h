@@ -104,7 +104,11 @@ private:
     void ParseChar(uint8_t c, bool literal);
     void PrintChar(uint8_t c, bool literal);
     void CollectPlainText(std::string& text);
+    // font_ follows char_; the open paragraph gets it as a run when something
+    // is added after the change (ApplyFont), so changes between two additions
+    // make one run.
     void ChangeFont();
+    void ApplyFont();
     void SelectFont(int32_t number);
     TSection& EnsureParagraph();
     void CreateSection();
@@ -169,6 +173,7 @@ private:
     TCell* container_ = nullptr;
     TCell* outerContainer_ = nullptr;
     TMyFont font_;
+    bool fontPending_ = false; // a change of font_ the open paragraph has not got yet
     std::string linkTarget_;
     bool linkFlag_ = false;
     int32_t linkFieldDepth_ = -1;      // group depth of the \field that holds the open link
