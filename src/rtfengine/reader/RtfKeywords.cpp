@@ -1,7 +1,6 @@
 #include "rtfengine/reader/RtfKeywords.h"
 
 #include <array>
-#include <cstring>
 #include <iterator>
 
 namespace kvelo::rtf {
@@ -188,15 +187,16 @@ struct TKey {
 constexpr size_t kMaxWord = sizeof(TKey);
 
 // `word` lower-cased as a key; false when it is too long to be a keyword.
+// Built in registers: bytes stored one by one and read back as words would
+// stall on store forwarding.
 bool MakeKey(std::string_view word, TKey& key) {
     if (word.size() > kMaxWord) return false;
-    char bytes[kMaxWord] = {};
+    key = TKey{};
     for (size_t i = 0; i < word.size(); ++i) {
-        const char c = word[i];
-        bytes[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        uint64_t c = static_cast<unsigned char>(word[i]);
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        (i < 8 ? key.Low : key.High) |= c << (8 * (i % 8));
     }
-    std::memcpy(&key.Low, bytes, 8);
-    std::memcpy(&key.High, bytes + 8, 8);
     return true;
 }
 

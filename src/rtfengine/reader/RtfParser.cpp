@@ -403,6 +403,7 @@ void TRtfParser::ApplyCharProperty(TProperty property, int32_t value) {
     case TProperty::Font:
         if (dest_ == TDestination::FontTable) {
             lastFontEntry_ = doc_.FontTable.Add(std::to_string(value));
+            fontEntries_.emplace(value, lastFontEntry_); // the first one counts, as in Find
             doc_.FontTable[static_cast<size_t>(lastFontEntry_)].Font.Charset = 1;
             return;
         }
@@ -565,8 +566,9 @@ void TRtfParser::ApplyFont() {
 }
 
 void TRtfParser::SelectFont(int32_t number) {
-    const int32_t position = doc_.FontTable.Find(std::to_string(number));
-    if (position < 0) return;
+    const auto found = fontEntries_.find(number);
+    if (found == fontEntries_.end()) return;
+    const int32_t position = found->second;
     const TMyFont& entry = doc_.FontTable[static_cast<size_t>(position)].Font;
     char_.FontName = entry.Name;
     char_.Charset = entry.Charset;
@@ -588,6 +590,10 @@ void TRtfParser::CreateSection() {
             std::make_unique<TSection>(para_.LeftIndent, para_.Alignment, linkTarget_, font_);
     paragraph_->RightIndentTwips = para_.RightIndent;
     paragraph_->FirstLineIndentTwips = para_.FirstIndent;
+    // Paragraphs tend to be like the one before: room for as much text and
+    // as many runs saves growing them step by step.
+    paragraph_->Text.reserve(lastParagraphSize_.Text);
+    paragraph_->Fonts.reserve(lastParagraphSize_.Runs);
     paragraphHasBookmark_ = false;
     fontPending_ = false;
 }
@@ -598,6 +604,7 @@ void TRtfParser::AddSection() {
     if (!paragraph_) return;
     ApplyFont();
     if (paragraph_->Text.empty()) paragraph_->AppendText("  ");
+    lastParagraphSize_ = {paragraph_->Text.size(), paragraph_->Fonts.size()};
     container_->Add(std::move(paragraph_));
     paragraph_.reset();
     paragraphHasBookmark_ = false;

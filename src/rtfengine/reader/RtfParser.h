@@ -170,6 +170,10 @@ private:
 
     std::unique_ptr<TSection> paragraph_;
     bool paragraphHasBookmark_ = false;
+    struct {
+        size_t Text = 0;
+        size_t Runs = 0;
+    } lastParagraphSize_; // of the paragraph added last
     TCell* container_ = nullptr;
     TCell* outerContainer_ = nullptr;
     TMyFont font_;
@@ -182,6 +186,9 @@ private:
     std::string bookmarkName_;
     std::string fontName_;
     int32_t lastFontEntry_ = -1;
+    // Font table position by font number: the table's own key is the number
+    // as text, a string to build for every \f.
+    std::unordered_map<int32_t, int32_t> fontEntries_;
 
     std::unique_ptr<TRtfTable> table_;
     TRtfTable* lastTable_ = nullptr;
