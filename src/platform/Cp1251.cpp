@@ -178,16 +178,22 @@ const std::array<Utf8Of, 256>& utf8Table() {
 } // namespace
 
 void appendTextUtf8(std::string& out, std::string_view text) {
+    // Piece by piece, so that the room made for the longest form (3 bytes a
+    // byte) is small and the string does not grow past what it needs.
+    constexpr size_t kPiece = 4096;
     const auto& table = utf8Table();
-    const size_t start = out.size();
-    out.resize(start + text.size() * 3);
-    char* p = out.data() + start;
-    for (char ch : text) {
-        const Utf8Of& u = table[static_cast<unsigned char>(ch)];
-        std::memcpy(p, u.bytes, sizeof u.bytes - 1);
-        p += u.size;
+    for (size_t from = 0; from < text.size(); from += kPiece) {
+        const std::string_view piece = text.substr(from, kPiece);
+        const size_t start = out.size();
+        out.resize(start + piece.size() * 3);
+        char* p = out.data() + start;
+        for (char ch : piece) {
+            const Utf8Of& u = table[static_cast<unsigned char>(ch)];
+            std::memcpy(p, u.bytes, sizeof u.bytes - 1);
+            p += u.size;
+        }
+        out.resize(static_cast<size_t>(p - out.data()));
     }
-    out.resize(static_cast<size_t>(p - out.data()));
 }
 
 std::string toUtf8(std::string_view text) {
