@@ -1,6 +1,7 @@
 #include "Cp1251.h"
 
 #include <array>
+#include <cstring>
 
 namespace kvelo::cp1251 {
 namespace {
@@ -155,11 +156,50 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+namespace {
+// The UTF-8 form of every byte (at most 3 bytes: the code page is in the BMP).
+struct Utf8Of {
+    char bytes[4];
+    uint8_t size;
+};
+const std::array<Utf8Of, 256>& utf8Table() {
+    static const std::array<Utf8Of, 256> table = [] {
+        std::array<Utf8Of, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            std::string utf8;
+            appendUtf8(utf8, toUnicode(static_cast<unsigned char>(b)));
+            utf8.copy(t[b].bytes, sizeof t[b].bytes);
+            t[b].size = static_cast<uint8_t>(utf8.size());
+        }
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+void appendTextUtf8(std::string& out, std::string_view text) {
+    // Piece by piece, so that the room made for the longest form (3 bytes a
+    // byte) is small and the string does not grow past what it needs.
+    constexpr size_t kPiece = 4096;
+    const auto& table = utf8Table();
+    for (size_t from = 0; from < text.size(); from += kPiece) {
+        const std::string_view piece = text.substr(from, kPiece);
+        const size_t start = out.size();
+        out.resize(start + piece.size() * 3);
+        char* p = out.data() + start;
+        for (char ch : piece) {
+            const Utf8Of& u = table[static_cast<unsigned char>(ch)];
+            std::memcpy(p, u.bytes, sizeof u.bytes - 1);
+            p += u.size;
+        }
+        out.resize(static_cast<size_t>(p - out.data()));
+    }
+}
+
 std::string toUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (char ch : text)
-        appendUtf8(out, toUnicode(static_cast<unsigned char>(ch)));
+    appendTextUtf8(out, text);
     return out;
 }
 

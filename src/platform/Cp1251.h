@@ -36,6 +36,8 @@ int fromUnicodeUzbek(char32_t codePoint);
 
 // Appends the UTF-8 form of a code point (invalid ones become U+FFFD).
 void appendUtf8(std::string& out, char32_t codePoint);
+// Appends code page 1251 text as UTF-8.
+void appendTextUtf8(std::string& out, std::string_view text);
 
 unsigned char upperByte(unsigned char byte);
 unsigned char lowerByte(unsigned char byte);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 namespace kvelo {
 
@@ -12,8 +13,12 @@ namespace {
 // Paragraph text without image placeholders and without the empty-paragraph filler.
 void AppendParagraphText(const TSection& para, std::string& out) {
     if (para.IsEmptyFiller()) return;
-    for (char c : para.Text)
-        if (c != kImageChar) out.push_back(c);
+    std::string_view rest = para.Text;
+    for (size_t image; (image = rest.find(kImageChar)) != std::string_view::npos;) {
+        out.append(rest.substr(0, image));
+        rest.remove_prefix(image + 1);
+    }
+    out.append(rest);
 }
 
 void AppendCellText(const TCell& cell, std::string& out);

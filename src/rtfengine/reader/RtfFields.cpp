@@ -77,6 +77,7 @@ void TRtfParser::ParseField() {
     linkFlag_ = true;
     linkFieldDepth_ = fieldDepths_.empty() ? -1 : fieldDepths_.back();
     linkTarget_ = target;
+    ApplyFont();
     EnsureParagraph().StartLink(target, font_);
 }
 
@@ -84,6 +85,7 @@ void TRtfParser::EndLink() {
     linkFlag_ = false;
     linkFieldDepth_ = -1;
     linkTarget_.clear();
+    ApplyFont();
     if (paragraph_) paragraph_->EndLink(font_);
 }
 

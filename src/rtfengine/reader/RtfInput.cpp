@@ -31,7 +31,7 @@ bool TRtfInput::AtEnd() {
     return pushed_ < 0 && Available() == 0;
 }
 
-int TRtfInput::TryNext() {
+int TRtfInput::TryNextSlow() {
     if (pushed_ >= 0) {
         const int c = pushed_;
         pushed_ = kEnd;
@@ -41,8 +41,8 @@ int TRtfInput::TryNext() {
     return data_[pos_++];
 }
 
-int TRtfInput::Next() {
-    const int c = TryNext();
+int TRtfInput::NextSlow() {
+    const int c = TryNextSlow();
     if (c == kEnd) throw ERtfError("Неправильный конец файла");
     return c;
 }

@@ -22,9 +22,15 @@ public:
     static constexpr int kEnd = -1;
 
     // The next byte; throws ERtfError "Неправильный конец файла" at the end.
-    int Next();
+    int Next() {
+        if (pushed_ < 0 && pos_ < size_) return data_[pos_++];
+        return NextSlow();
+    }
     // The next byte or kEnd.
-    int TryNext();
+    int TryNext() {
+        if (pushed_ < 0 && pos_ < size_) return data_[pos_++];
+        return TryNextSlow();
+    }
     void PushBack(int c) { pushed_ = c; }
     bool AtEnd();
 
@@ -37,6 +43,8 @@ public:
     void Advance(size_t n) { pos_ += n; }
 
 private:
+    int NextSlow();
+    int TryNextSlow();
     bool Refill();
 
     TStream* stream_ = nullptr;

@@ -1,6 +1,7 @@
 #include "rtfengine/reader/RtfKeywords.h"
 
-#include <unordered_map>
+#include <array>
+#include <iterator>
 
 namespace kvelo::rtf {
 
@@ -176,12 +177,57 @@ const TEntry kEntries[] = {
     {"sectd", Prop(P::NoEffect)},
 };
 
-const std::unordered_map<std::string_view, TSymbol>& Table() {
-    static const std::unordered_map<std::string_view, TSymbol> table = [] {
-        std::unordered_map<std::string_view, TSymbol> map;
-        for (const auto& e : kEntries)
-            map.emplace(e.Word, e.Symbol); // the first one counts
-        return map;
+// A keyword of at most 16 letters as two zero-padded words: compared and
+// hashed in a few instructions, as the reader does for every control word.
+struct TKey {
+    uint64_t Low = 0;
+    uint64_t High = 0;
+    bool operator==(const TKey& o) const { return Low == o.Low && High == o.High; }
+};
+constexpr size_t kMaxWord = sizeof(TKey);
+
+// `word` lower-cased as a key; false when it is too long to be a keyword.
+// Built in registers: bytes stored one by one and read back as words would
+// stall on store forwarding.
+bool MakeKey(std::string_view word, TKey& key) {
+    if (word.size() > kMaxWord) return false;
+    key = TKey{};
+    for (size_t i = 0; i < word.size(); ++i) {
+        uint64_t c = static_cast<unsigned char>(word[i]);
+        if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        (i < 8 ? key.Low : key.High) |= c << (8 * (i % 8));
+    }
+    return true;
+}
+
+// Open addressing with linear probing, at most a quarter full.
+constexpr size_t kSlotBits = 10;
+constexpr size_t kSlots = size_t{1} << kSlotBits;
+
+size_t SlotOf(const TKey& key) {
+    const uint64_t h = key.Low * 0x9E3779B97F4A7C15ULL ^
+                       (key.High + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+    return static_cast<size_t>(h >> (64 - kSlotBits));
+}
+
+struct TSlot {
+    TKey Key;
+    const TSymbol* Symbol = nullptr; // null: empty slot
+};
+
+const std::array<TSlot, kSlots>& Table() {
+    static const std::array<TSlot, kSlots> table = [] {
+        static_assert(std::size(kEntries) * 4 <= kSlots);
+        std::array<TSlot, kSlots> slots{};
+        for (const auto& e : kEntries) {
+            TKey key;
+            MakeKey(e.Word, key);
+            size_t i = SlotOf(key);
+            while (slots[i].Symbol && !(slots[i].Key == key))
+                i = (i + 1) % kSlots;
+            if (!slots[i].Symbol) slots[i] = {key, &e.Symbol}; // the first one counts
+        }
+        return slots;
     }();
     return table;
 }
@@ -189,15 +235,13 @@ const std::unordered_map<std::string_view, TSymbol>& Table() {
 } // namespace
 
 const TSymbol* FindKeyword(std::string_view keyword) {
-    char lower[32];
-    if (keyword.size() > sizeof lower) return nullptr;
-    for (size_t i = 0; i < keyword.size(); ++i) {
-        const char c = keyword[i];
-        lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    TKey key;
+    if (!MakeKey(keyword, key)) return nullptr;
     const auto& table = Table();
-    auto it = table.find(std::string_view(lower, keyword.size()));
-    return it == table.end() ? nullptr : &it->second;
+    for (size_t i = SlotOf(key);; i = (i + 1) % kSlots) {
+        if (!table[i].Symbol) return nullptr;
+        if (table[i].Key == key) return table[i].Symbol;
+    }
 }
 
 bool IsPictureProperty(TProperty p) {

@@ -403,6 +403,7 @@ void TRtfParser::ApplyCharProperty(TProperty property, int32_t value) {
     case TProperty::Font:
         if (dest_ == TDestination::FontTable) {
             lastFontEntry_ = doc_.FontTable.Add(std::to_string(value));
+            fontEntries_.emplace(value, lastFontEntry_); // the first one counts, as in Find
             doc_.FontTable[static_cast<size_t>(lastFontEntry_)].Font.Charset = 1;
             return;
         }
@@ -508,6 +509,7 @@ void TRtfParser::PrintChar(uint8_t c, bool literal) {
     if (c == 0 || c == uint8_t(kImageChar)) return;
     CheckTable();
     TSection& para = EnsureParagraph();
+    ApplyFont();
     if (!literal && c == '*' && rowStarted_) {
         fullWidthTable_ = false;
         rowStarted_ = false;
@@ -552,14 +554,21 @@ void TRtfParser::ChangeFont() {
     font_.Color = char_.Color;
     font_.SizeHalfPoints = char_.SizeHalfPoints;
     font_.Charset = char_.Charset;
-    font_.Name = char_.FontName;
+    if (!(font_.Name == char_.FontName)) font_.Name = char_.FontName;
     font_.FontTableIndex = char_.FontIndex;
+    fontPending_ = paragraph_ != nullptr;
+}
+
+void TRtfParser::ApplyFont() {
+    if (!fontPending_) return;
+    fontPending_ = false;
     if (paragraph_) paragraph_->ChangeFont(font_);
 }
 
 void TRtfParser::SelectFont(int32_t number) {
-    const int32_t position = doc_.FontTable.Find(std::to_string(number));
-    if (position < 0) return;
+    const auto found = fontEntries_.find(number);
+    if (found == fontEntries_.end()) return;
+    const int32_t position = found->second;
     const TMyFont& entry = doc_.FontTable[static_cast<size_t>(position)].Font;
     char_.FontName = entry.Name;
     char_.Charset = entry.Charset;
@@ -581,14 +590,21 @@ void TRtfParser::CreateSection() {
             std::make_unique<TSection>(para_.LeftIndent, para_.Alignment, linkTarget_, font_);
     paragraph_->RightIndentTwips = para_.RightIndent;
     paragraph_->FirstLineIndentTwips = para_.FirstIndent;
+    // Paragraphs tend to be like the one before: room for as much text and
+    // as many runs saves growing them step by step.
+    paragraph_->Text.reserve(lastParagraphSize_.Text);
+    paragraph_->Fonts.reserve(lastParagraphSize_.Runs);
     paragraphHasBookmark_ = false;
+    fontPending_ = false;
 }
 
 // Adds the open paragraph to the current container; one without text gets
 // two spaces, so it keeps the height of a line.
 void TRtfParser::AddSection() {
     if (!paragraph_) return;
+    ApplyFont();
     if (paragraph_->Text.empty()) paragraph_->AppendText("  ");
+    lastParagraphSize_ = {paragraph_->Text.size(), paragraph_->Fonts.size()};
     container_->Add(std::move(paragraph_));
     paragraph_.reset();
     paragraphHasBookmark_ = false;

@@ -104,7 +104,11 @@ private:
     void ParseChar(uint8_t c, bool literal);
     void PrintChar(uint8_t c, bool literal);
     void CollectPlainText(std::string& text);
+    // font_ follows char_; the open paragraph gets it as a run when something
+    // is added after the change (ApplyFont), so changes between two additions
+    // make one run.
     void ChangeFont();
+    void ApplyFont();
     void SelectFont(int32_t number);
     TSection& EnsureParagraph();
     void CreateSection();
@@ -166,9 +170,14 @@ private:
 
     std::unique_ptr<TSection> paragraph_;
     bool paragraphHasBookmark_ = false;
+    struct {
+        size_t Text = 0;
+        size_t Runs = 0;
+    } lastParagraphSize_; // of the paragraph added last
     TCell* container_ = nullptr;
     TCell* outerContainer_ = nullptr;
     TMyFont font_;
+    bool fontPending_ = false; // a change of font_ the open paragraph has not got yet
     std::string linkTarget_;
     bool linkFlag_ = false;
     int32_t linkFieldDepth_ = -1;      // group depth of the \field that holds the open link
@@ -177,6 +186,9 @@ private:
     std::string bookmarkName_;
     std::string fontName_;
     int32_t lastFontEntry_ = -1;
+    // Font table position by font number: the table's own key is the number
+    // as text, a string to build for every \f.
+    std::unordered_map<int32_t, int32_t> fontEntries_;
 
     std::unique_ptr<TRtfTable> table_;
     TRtfTable* lastTable_ = nullptr;

@@ -166,6 +166,7 @@ void TRtfParser::FinishPicture() {
     std::unique_ptr<TRtfPicture> pic = std::move(picture_);
     picture_.reset();
     TSection& para = EnsureParagraph();
+    ApplyFont();
     if (!pic || pic->Bytes.empty()) return;
     if (pic->Kind == TPictureKind::MacPict || pic->Kind == TPictureKind::Os2Metafile) return;
     if (static_cast<uint8_t>(pic->Kind) > static_cast<uint8_t>(TPictureKind::Ddb)) return;

@@ -96,6 +96,39 @@ TEST(Reader, FontSizesStylesAndColours) {
     EXPECT_EQ(fontAt('j').SizeHalfPoints, 24);
 }
 
+// Font runs as "start:style" (style bits: 1 bold, 2 italic, 4 underline),
+// links as "start:style>target".
+std::string RunsOf(const TSection& p) {
+    std::string runs;
+    for (const TFontObj& run : p.Fonts) {
+        if (!runs.empty()) runs += ' ';
+        runs += std::to_string(run.Start) + ':' + std::to_string(run.Font.Style);
+        if (run.IsLink()) runs += '>' + run.LinkTarget.str();
+    }
+    return runs;
+}
+
+// Several changes between two characters make one run; a change after the
+// last character still gives the paragraph an empty run at its end.
+TEST(Reader, FontRunsOfChanges) {
+    const struct {
+        const char* body;
+        const char* runs;
+    } cases[] = {
+        {"a{\\b\\i\\ul b}c", "0:0 1:7 2:0"},
+        {"{\\b a}", "0:1 1:0"},
+        {"a{\\b}b", "0:0 1:0"},
+        {"a\\b\\b0 b", "0:0 1:0"},
+        {"a{\\b}\\par b", "0:0 1:0"},
+        {"{\\b a\\i}\\par", "0:1 1:0"},
+        {"a{\\i{\\field{\\*\\fldinst HYPERLINK \"t\"}{\\fldrslt\\b b}}}c", "0:0 1:3>t 2:0"},
+    };
+    for (const auto& c : cases) {
+        auto doc = Read(std::string("{\\rtf1 ") + c.body + "}");
+        EXPECT_EQ(RunsOf(Para(*doc, 0)), c.runs) << c.body;
+    }
+}
+
 TEST(Reader, FontTableEntriesAndSelection) {
     auto doc =
         Read("{\\rtf1{\\fonttbl{\\f0\\fcharset204 Arial;}{\\f7\\fcharset0{\\*\\panose 0}Times "
