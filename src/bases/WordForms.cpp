@@ -18,10 +18,8 @@ constexpr uint8_t Uzbek = 1;
 // A shorter stem would make nearly every key with its first letters a candidate.
 constexpr size_t MinStemBytes = 3;
 
-constexpr char CapitalYo = '\xA8';              // "Ё"
-constexpr char CapitalYe = '\xC5';              // "Е"
-constexpr const char* SmallYeUtf8 = "\xD0\xB5"; // "е"
-constexpr const char* SmallYoUtf8 = "\xD1\x91"; // "ё"
+constexpr char CapitalYo = '\xA8'; // "Ё"
+constexpr char CapitalYe = '\xC5'; // "Е"
 
 std::string YoAsYe(std::string word) {
     std::replace(word.begin(), word.end(), CapitalYo, CapitalYe);
@@ -105,20 +103,11 @@ private:
     }
 
     // The dictionary's lemmas of a lower-case UTF-8 word, or the word itself.
-    // The dictionary spells "ё"; texts mostly write "е" for it, so a word it
-    // lacks is tried with each of its "е" read as "ё".
     std::vector<std::string> Lemmas(const std::string& utf8) {
-        std::vector<std::string> lemmas = DictionaryLemmas(utf8);
-        for (size_t at = utf8.find(SmallYeUtf8); lemmas.empty() && at != std::string::npos;
-             at = utf8.find(SmallYeUtf8, at + 1))
-            lemmas = DictionaryLemmas(std::string(utf8).replace(at, 2, SmallYoUtf8));
+        std::vector<std::string> lemmas;
+        if (hunspell_ && hunspell_->spell(utf8)) lemmas = hunspell_->stem(utf8);
         if (lemmas.empty()) lemmas.push_back(utf8);
         return lemmas;
-    }
-
-    std::vector<std::string> DictionaryLemmas(const std::string& utf8) {
-        if (!hunspell_ || !hunspell_->spell(utf8)) return {};
-        return hunspell_->stem(utf8);
     }
 
     std::unique_ptr<Hunspell> hunspell_;

@@ -56,8 +56,6 @@ const FormCase FormCases[] = {
     {"кодекс", Russian, {"кодекса", "кодексом", "кодексы"}, {"кодексный", "код"}},
     {"ёлка", Russian, {"ёлки", "елки", "елкой"}, {"ель"}},
     {"елка", Russian, {"ёлка", "ёлкой"}, {}},
-    // The dictionary knows "ребёнка", not "ребенка": the lemma comes from the former.
-    {"ребенка", Russian, {"ребёнок", "ребёнку", "ребенку"}, {"ребенчишка"}},
     {"китоб", Uzbek, {"китоблар", "китобга", "китобни", "китобат"}, {"кит"}},
     {"kitob", Uzbek, {"kitoblar", "kitobga", "kitobning"}, {"kit", "kito"}},
     {"ва", Uzbek, {}, {"вазир"}}, // too short to have forms
