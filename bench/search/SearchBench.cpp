@@ -6,6 +6,7 @@
 #include "bases/Base.h"
 #include "bases/KveloBases.h"
 #include "bases/QueryEngine.h"
+#include "bases/WordForms.h"
 #include "pack/BasePacker.h"
 #include "platform/Cp1251.h"
 #include "platform/TreeNodes.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -214,12 +216,49 @@ void BM_FourCriteria(benchmark::State& state) {
     runQuery(state, q);
 }
 
+// "All word forms" with a dictionary loaded beforehand (the program loads it
+// once). The iterations run with the per-word cache filled by the ones
+// before, as repeated searches in the program do; "firstRunMs" is one run
+// with a fresh cache.
+void runWithForms(benchmark::State& state, TQuery query) {
+    auto fresh = MakeDictionaryWordForms();
+    fresh->Stem("\xC4\xCE\xC3\xCE\xC2\xCE\xD0", 0); // loads the dictionary
+    query.forms = fresh.get();
+    const std::vector<TKveloBase*>& bases = collection().checked;
+    const auto start = std::chrono::steady_clock::now();
+    RunQuery(query, bases);
+    const std::chrono::duration<double, std::milli> first =
+        std::chrono::steady_clock::now() - start;
+    runQuery(state, query);
+    state.counters["firstRunMs"] = first.count();
+}
+
+void BM_OneWordAllForms(benchmark::State& state) {
+    TQuery q;
+    q.text = commonWord(5);
+    q.textWhole = true;
+    runWithForms(state, q);
+}
+
+void BM_FourCriteriaAllForms(benchmark::State& state) {
+    TQuery q;
+    q.organCodes = {7};
+    q.text = commonWord(10);
+    q.date = TDateCondition::Period;
+    q.from = *EncodeDate(2000, 1, 1);
+    q.to = *EncodeDate(2010, 12, 31);
+    q.validity = TValidity::InForce;
+    runWithForms(state, q);
+}
+
 BENCHMARK(BM_NumberLookup)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TitlePrefix)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TwoWordText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DatePeriod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InForceAlone)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FourCriteria)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneWordAllForms)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FourCriteriaAllForms)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

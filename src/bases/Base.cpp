@@ -392,6 +392,13 @@ void TBase::FindTitleWords(const std::string& text, TIdList& ids, bool whole) {
     });
 }
 
+void TBase::FindWordForms(const std::string& prefix, const TKeyFilter& keep, bool titles,
+                          TIdList& ids) {
+    CollectIds(ids, [&](TFoundIds& out) {
+        indexes::FindWordsWhere(WordStream(), WordTable(), prefix, keep, titles, out);
+    });
+}
+
 void TBase::FindTextWords(const std::string& text, TIdList& ids, bool whole) {
     CollectIds(ids, [&](TFoundIds& out) {
         indexes::FindWords(WordStream(), WordTable(), text, whole, false, out);

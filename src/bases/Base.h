@@ -81,6 +81,8 @@ public:
     void FindByOrgan(int32_t code, TIdList& ids) override;
     void FindTitleWords(const std::string& text, TIdList& ids, bool whole) override;
     void FindTextWords(const std::string& text, TIdList& ids, bool whole) override;
+    void FindWordForms(const std::string& prefix, const TKeyFilter& keep, bool titles,
+                       TIdList& ids) override;
     void ListExcluded(TIdList& ids) override;
     void FindByRegNumber(const std::string& text, TIdList& ids) override;
     void ExpandNode(TTreeNode* node) override;

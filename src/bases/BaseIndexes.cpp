@@ -49,16 +49,16 @@ std::string_view ComparedPart(const std::string& key, size_t textLength, TextMat
     return match == TextMatch::Exact ? whole : whole.substr(0, textLength);
 }
 
-// Calls `onMatch` with the stream just after the key of every entry whose
-// compared part equals `text` byte by byte, in index order. Keys are in
-// collation order, where such entries need not be neighbours: words with
-// "Ё" sort among words with "Е", case variants among each other. All of
-// them lie in the one run of keys whose compared part equals `text` in its
-// letters alone (CompareLetters); the run is found by binary search and
-// walked to its end, so no match is missed.
-template <typename OnMatch>
-void ForEachMatch(TStream& stream, TIndexTable table, const std::string& text, TextMatch match,
-                  OnMatch onMatch) {
+// Calls `onKey(key, part)` with the stream just after the key of every
+// entry whose compared part equals `text` in its letters alone
+// (CompareLetters), in index order; `onKey` decides on the bytes. Keys are
+// in collation order, where entries equal byte by byte need not be
+// neighbours: words with "Ё" sort among words with "Е", case variants among
+// each other. All of them lie in that one run of keys; the run is found by
+// binary search and walked to its end, so no match is missed.
+template <typename OnKey>
+void ForEachInRun(TStream& stream, TIndexTable table, const std::string& text, TextMatch match,
+                  OnKey onKey) {
     int64_t low = 0, high = int64_t(table.count) - 1;
     while (low <= high) {
         const int64_t mid = (low + high) / 2;
@@ -74,7 +74,28 @@ void ForEachMatch(TStream& stream, TIndexTable table, const std::string& text, T
         const std::string key = stream.ReadCountedString();
         const std::string_view part = ComparedPart(key, text.size(), match);
         if (CompareLetters(part, text) != 0) break;
+        onKey(key, part);
+    }
+}
+
+// The entries whose compared part equals `text` byte by byte.
+template <typename OnMatch>
+void ForEachMatch(TStream& stream, TIndexTable table, const std::string& text, TextMatch match,
+                  OnMatch onMatch) {
+    ForEachInRun(stream, table, text, match, [&](const std::string&, std::string_view part) {
         if (part == text) onMatch();
+    });
+}
+
+// Word index entry lists, the stream just after the entry's key.
+void ReadWordLists(TStream& stream, bool titles, TFoundIds& out) {
+    const uint16_t textCount = stream.ReadU16();
+    const uint16_t titleCount = stream.ReadU16();
+    if (titles) {
+        stream.Skip(int64_t(textCount) * IdSize);
+        ReadIds(stream, titleCount, out);
+    } else {
+        ReadIds(stream, textCount, out);
     }
 }
 
@@ -126,15 +147,14 @@ void FindWords(TStream& stream, TIndexTable table, const std::string& text, bool
                TFoundIds& out) {
     if (!TableInside(stream, table, OffsetSize)) return;
     const TextMatch match = whole ? TextMatch::Exact : TextMatch::Prefix;
-    ForEachMatch(stream, table, text, match, [&] {
-        const uint16_t textCount = stream.ReadU16();
-        const uint16_t titleCount = stream.ReadU16();
-        if (titles) {
-            stream.Skip(int64_t(textCount) * IdSize);
-            ReadIds(stream, titleCount, out);
-        } else {
-            ReadIds(stream, textCount, out);
-        }
+    ForEachMatch(stream, table, text, match, [&] { ReadWordLists(stream, titles, out); });
+}
+
+void FindWordsWhere(TStream& stream, TIndexTable table, const std::string& prefix,
+                    const TKeyFilter& keep, bool titles, TFoundIds& out) {
+    if (!TableInside(stream, table, OffsetSize)) return;
+    ForEachInRun(stream, table, prefix, TextMatch::Prefix, [&](const std::string& key, auto) {
+        if (keep(key)) ReadWordLists(stream, titles, out);
     });
 }
 

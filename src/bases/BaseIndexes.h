@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ enum class TextMatch { Exact, Prefix };
 // The document identifiers one search found, in index order (duplicates kept:
 // the caller's TIdList drops them).
 using TFoundIds = std::vector<int32_t>;
+
+// Decides on an index key (code page 1251, as stored).
+using TKeyFilter = std::function<bool(const std::string& key)>;
 
 namespace indexes {
 
@@ -46,6 +50,11 @@ void FindCode(TStream& stream, TIndexTable table, int32_t code, TFoundIds& out);
 // among "ТРЕХ...").
 void FindWords(TStream& stream, TIndexTable table, const std::string& text, bool whole, bool titles,
                TFoundIds& out);
+
+// Word index: the text or title lists of the entries whose word begins with
+// `prefix` in its letters (case and "Ё"/"Е" aside) and that `keep` accepts.
+void FindWordsWhere(TStream& stream, TIndexTable table, const std::string& prefix,
+                    const TKeyFilter& keep, bool titles, TFoundIds& out);
 
 // Date index: the entries with from <= date <= to.
 void FindDates(TStream& stream, TIndexTable table, TDateTime from, TDateTime to, TFoundIds& out);

@@ -93,6 +93,7 @@ void TKveloBase::FindByOrgan(int32_t, TIdList&) {}
 void TKveloBase::FindTitleWords(const std::string&, TIdList&, bool) {}
 void TKveloBase::FindTextWords(const std::string&, TIdList&, bool) {}
 void TKveloBase::ListExcluded(TIdList&) {}
+void TKveloBase::FindWordForms(const std::string&, const TKeyFilter&, bool, TIdList&) {}
 void TKveloBase::ListAllDocs(TIdList&) {}
 void TKveloBase::FindByRegNumber(const std::string&, TIdList&) {}
 void TKveloBase::LoadArchive(TTreeNode*) {}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bases/BaseErrors.h"
+#include "bases/BaseIndexes.h"
 #include "bases/DocInfo.h"
 #include "bases/IdList.h"
 #include "platform/DateTime.h"
@@ -81,6 +82,11 @@ public:
     // from its first bytes alone: asking never inflates a whole body. The
     // default reads the body from GetDocStream.
     virtual std::string GetDocKind();
+    // The word index's text lists (titles = false) or title lists of the
+    // words that begin with `prefix` in their letters and that `keep`
+    // accepts: the forms of a word for the global search. Default: none.
+    virtual void FindWordForms(const std::string& prefix, const TKeyFilter& keep, bool titles,
+                               TIdList& ids);
 
     // The first node after RootNode, within its subtree, whose record's DocId is `docId`.
     TTreeNode* FindIdNode(int32_t docId);

@@ -107,6 +107,10 @@ void TKveloBases::FindTitleWords(const std::string& text, TIdList& ids, bool who
 void TKveloBases::FindTextWords(const std::string& text, TIdList& ids, bool whole) {
     ForEachMember([&](TKveloBase& b) { b.FindTextWords(text, ids, whole); });
 }
+void TKveloBases::FindWordForms(const std::string& prefix, const TKeyFilter& keep, bool titles,
+                                TIdList& ids) {
+    ForEachMember([&](TKveloBase& b) { b.FindWordForms(prefix, keep, titles, ids); });
+}
 void TKveloBases::ListExcluded(TIdList& ids) {
     ForEachMember([&](TKveloBase& b) { b.ListExcluded(ids); });
 }

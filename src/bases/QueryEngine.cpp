@@ -3,6 +3,7 @@
 #include "bases/DocInfo.h"
 #include "bases/KveloBases.h"
 #include "bases/NodeKinds.h"
+#include "bases/WordForms.h"
 #include "platform/Cp1251.h"
 #include "platform/TreeNodes.h"
 
@@ -77,9 +78,20 @@ std::string WithFirstYoAsYe(std::string word) {
     return word;
 }
 
+// Adds the documents of the forms of `upper` that `base` holds.
+void FindForms(TKveloBase& base, IWordForms& forms, const std::string& upper, bool titles,
+               TIdList& ids) {
+    const uint8_t language = base.GetLanguage();
+    const std::string stem = forms.Stem(upper, language);
+    if (stem.empty()) return;
+    base.FindWordForms(
+        stem, [&](const std::string& key) { return forms.SameWord(upper, key, language); }, titles,
+        ids);
+}
+
 // Each word is united over the bases (and, in Russian bases, over its form
-// with "е" for "ё"); the words are intersected.
-void RunWords(QueryRun& run, const std::string& text, bool whole,
+// with "е" for "ё", and over its forms when asked); the words are intersected.
+void RunWords(QueryRun& run, const std::string& text, bool whole, IWordForms* forms, bool titles,
               void (TKveloBase::*find)(const std::string&, TIdList&, bool)) {
     for (const std::string& word : SplitQueryWords(text)) {
         const bool hasYo = word.find(SmallYo) != std::string::npos;
@@ -88,6 +100,7 @@ void RunWords(QueryRun& run, const std::string& text, bool whole,
             (base.*find)(upper, run.Partial(), whole);
             if (hasYo && base.GetLanguage() == 0)
                 (base.*find)(AnsiUpperCase(WithFirstYoAsYe(word)), run.Partial(), whole);
+            if (forms) FindForms(base, *forms, upper, titles, run.Partial());
         });
         run.Commit();
     }
@@ -156,11 +169,12 @@ TQueryResult RunQuery(const TQuery& query, const std::vector<TKveloBase*>& bases
     }
     if (!query.text.empty()) {
         outcome.criterionGiven = true;
-        RunWords(run, query.text, query.textWhole, &TKveloBase::FindTextWords);
+        RunWords(run, query.text, query.textWhole, query.forms, false, &TKveloBase::FindTextWords);
     }
     if (!query.title.empty()) {
         outcome.criterionGiven = true;
-        RunWords(run, query.title, query.titleWhole, &TKveloBase::FindTitleWords);
+        RunWords(run, query.title, query.titleWhole, query.forms, true,
+                 &TKveloBase::FindTitleWords);
     }
     if (!query.number.empty()) {
         outcome.criterionGiven = true;

@@ -16,6 +16,7 @@ namespace kvelo {
 class TKveloBase;
 class TKveloBases;
 class TTreeNode;
+class IWordForms;
 
 enum class TDateCondition { Any, Exact, Period };
 enum class TValidity { All, InForce, NotInForce };
@@ -36,6 +37,9 @@ struct TQuery {
     TDateTime from = 0; // 0: empty
     TDateTime to = 0;
     TValidity validity = TValidity::All;
+    // Set: a word of the text or title also finds every form of it these
+    // name (on top of what it finds as typed). Not owned.
+    IWordForms* forms = nullptr;
 };
 
 struct TQueryResult {

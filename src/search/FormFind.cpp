@@ -2,6 +2,7 @@
 
 #include "bases/KveloBases.h"
 #include "bases/NodeKinds.h"
+#include "bases/WordForms.h"
 #include "gui/DateField.h"
 #include "gui/QtText.h"
 #include "platform/Cp1251.h"
@@ -31,6 +32,9 @@ const char* const UzbekFont = "Vazuri Times New Roman Uz";
 // The letters of the letter buttons (Tags 4..7), code page 1251.
 const char UzbekLetters[] = {'\xA2', '\xBA', '\xB3', '\xBC'};
 constexpr int RussianBase = 0, UzbekBase = 1;
+// Where the dialog keeps its "all word forms" choice in the settings file.
+constexpr const char* FindSection = "Find";
+constexpr const char* AllFormsKey = "AllForms";
 
 // Day 0 of TDateTime.
 const QDate DayZero(1899, 12, 30);
@@ -178,6 +182,8 @@ void TFormFind::buildControls() {
         letters->addWidget(letter);
     }
 
+    buildFormsSwitch();
+
     // Validity
     auto* groupDocs = named(new QGroupBox(QStringLiteral("Документы:"), this), "GroupBox2");
     auto* validity = new QHBoxLayout(groupDocs);
@@ -226,7 +232,8 @@ void TFormFind::buildControls() {
     grid->addWidget(label(this, "Label7", QStringLiteral("Текст в документе:"), editText_), row, 0);
     grid->addWidget(editText_, row, 1, 1, 2);
     grid->addWidget(checkDoc_, row++, 3);
-    grid->addWidget(panel1, row++, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(panel1, row, 1, 1, 2, Qt::AlignLeft);
+    grid->addWidget(checkForms_, row++, 3);
     grid->addWidget(groupDocs, row++, 0, 1, 4);
     grid->addWidget(checkResult_, row, 0, 1, 2);
     grid->addWidget(checkLast_, row++, 2, 1, 2);
@@ -276,6 +283,23 @@ void TFormFind::fillNames() {
     catalogue_.ListOrgans(organNames_);
     catalogue_.ListDocTypes(typeNames_);
     namesLanguage_ = AppSettings().LanguageIndex;
+}
+
+// "All word forms": on unless the user turned it off, remembered in the
+// settings file at once.
+void TFormFind::buildFormsSwitch() {
+    checkForms_ = named(new QCheckBox(QStringLiteral("все формы слова"), this), "CheckForms");
+    TIniFile* settings = AppSettings().SettingsFile.get();
+    checkForms_->setChecked(!settings || settings->ReadBool(FindSection, AllFormsKey, true));
+    connect(checkForms_, &QCheckBox::toggled, this, [](bool on) {
+        TIniFile* file = AppSettings().SettingsFile.get();
+        if (!file) return;
+        try {
+            file->WriteInteger(FindSection, AllFormsKey, on ? 1 : 0);
+        } catch (const std::exception&) {
+            // No configuration folder: the choice lasts until the program ends.
+        }
+    });
 }
 
 void TFormFind::updateDateFields() {
@@ -381,6 +405,7 @@ TQuery TFormFind::Conditions() const {
                                         : TDateCondition::Any;
     q.from = DateOf(*dateFrom_);
     q.to = DateOf(*dateTo_);
+    q.forms = checkForms_->isChecked() ? &DefaultWordForms() : nullptr;
     q.validity = inForce_->isChecked()      ? TValidity::InForce
                  : notInForce_->isChecked() ? TValidity::NotInForce
                                             : TValidity::All;

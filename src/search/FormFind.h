@@ -83,6 +83,7 @@ private:
     void fillBases();
     void fillNames();
     void updateDateFields();
+    void buildFormsSwitch();
     bool runQuery();
     static void addHistory(QComboBox* box);
 
@@ -123,6 +124,7 @@ private:
     QRadioButton* notInForce_ = nullptr; // RadioButton6
     QCheckBox* checkResult_ = nullptr;
     QCheckBox* checkLast_ = nullptr;
+    QCheckBox* checkForms_ = nullptr; // a setting, not a condition: "Очистить" keeps it
 };
 
 // A date of the date fields: 0 for an empty or incomplete date.

@@ -304,6 +304,30 @@ TEST_F(FormFindTest, ClearKeepsBaseMarksAndHistories) {
     EXPECT_EQ(marks(), (std::vector<bool>{false, true, false}));
 }
 
+// "All word forms" is on at first and only adds: "налогом" finds the
+// documents that hold "налог"; off, the search is exact again. The choice
+// is kept in the settings file for the next dialog.
+TEST_F(FormFindTest, WordFormsSwitchAddsFormsAndIsRemembered) {
+    auto* forms = child<QCheckBox>("CheckForms");
+    EXPECT_TRUE(forms->isChecked());
+    editText()->setEditText(QStringLiteral("налогом"));
+    child<QCheckBox>("CheckDoc")->setChecked(true);
+    run();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Count(), 2);
+
+    forms->setChecked(false);
+    EXPECT_EQ(form->Conditions().forms, nullptr);
+    run();
+    EXPECT_EQ(prompts.informed, (std::vector<std::string>{"noFind"}));
+    EXPECT_EQ(resultsRoot()->Count(), 1);
+
+    const TIniFile saved(AppSettings().SettingsFile->FileName());
+    EXPECT_EQ(saved.ReadInteger("Find", "AllForms", -1), 0);
+    TFormFind again(bases(), resultsRoot(), prompts, {});
+    EXPECT_FALSE(again.findChild<QCheckBox*>(QStringLiteral("CheckForms"))->isChecked());
+}
+
 TEST_F(FormFindTest, ChoosingTypesFillsTheFieldAndCodes) {
     prompts.exec = [](QDialog& dialog) {
         auto* list = dialog.findChild<QListWidget*>(QStringLiteral("ListBox1"));

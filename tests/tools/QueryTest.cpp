@@ -8,6 +8,7 @@
 #include "bases/NodeKinds.h"
 #include "bases/QueryEngine.h"
 #include "bases/UserBase.h"
+#include "bases/WordForms.h"
 #include "platform/Cp1251.h"
 #include "platform/IniFile.h"
 #include "platform/Streams.h"
@@ -220,6 +221,17 @@ TEST_F(QueryTest, FindGivesTheEnginesIdsInFolderOrder) {
          false},
         {"--title q", with([](kvelo::TQuery& q) { q.title = "q"; }), false},
         {"--title q --base main.phb", with([](kvelo::TQuery& q) { q.title = "q"; }), true},
+        {"--text законы --whole", with([](kvelo::TQuery& q) {
+             q.text = kvelo::cp1251::fromUtf8("законы");
+             q.textWhole = true;
+         }),
+         false},
+        {"--text законы --whole --forms", with([](kvelo::TQuery& q) {
+             q.text = kvelo::cp1251::fromUtf8("законы");
+             q.textWhole = true;
+             q.forms = &kvelo::DefaultWordForms();
+         }),
+         false},
         {"--valid", with([](kvelo::TQuery& q) { q.validity = kvelo::TValidity::InForce; }), false},
         {"--invalid", with([](kvelo::TQuery& q) { q.validity = kvelo::TValidity::NotInForce; }),
          false},
@@ -235,6 +247,8 @@ TEST_F(QueryTest, FindGivesTheEnginesIdsInFolderOrder) {
         ASSERT_EQ(r.exitCode, 0) << c.args << ": " << r.err;
         EXPECT_EQ(idsOf(r.out), engineIds(root, c.query, c.onlyFirstBase)) << c.args;
     }
+    // The forms case finds what the exact one misses.
+    EXPECT_EQ(idsOf(run("find --json --text законы --whole --forms").out), std::vector<int>{11});
 }
 
 // A read-only tool: it restores no companion from DataCopy (that would

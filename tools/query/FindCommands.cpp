@@ -6,6 +6,7 @@
 #include "bases/Catalogue.h"
 #include "bases/NodeKinds.h"
 #include "bases/QueryEngine.h"
+#include "bases/WordForms.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
 #include "platform/TreeNodes.h"
@@ -83,6 +84,8 @@ FindArgs parseFind(const std::vector<std::string>& args) {
                 q.to = dateOf(args[++i]);
                 q.date = TDateCondition::Period;
             }
+        } else if (arg == "--forms") {
+            q.forms = &DefaultWordForms();
         } else if (arg == "--valid") {
             q.validity = TValidity::InForce;
         } else if (arg == "--invalid") {

@@ -33,7 +33,7 @@ const char* const usage =
     "       kvelo-query [--root DIR] cat ID\n"
     "       kvelo-query [--root DIR] find [--number X | --regnumber X]\n"
     "           [--type CODE]... [--organ CODE]... [--title WORDS [--whole]]\n"
-    "           [--text WORDS [--whole]] [--date D | --date FROM TO]\n"
+    "           [--text WORDS [--whole]] [--forms] [--date D | --date FROM TO]\n"
     "           [--valid | --invalid] [--base FILE]... [--json]\n"
     "       kvelo-query [--root DIR] types | organs\n"
     "       kvelo-query [--root DIR] [--user-dir DIR] user [--json] | bookmarks [--json]\n"
