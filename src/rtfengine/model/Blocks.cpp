@@ -1,5 +1,7 @@
 #include "rtfengine/model/Blocks.h"
 
+#include "rtfengine/model/Document.h"
+
 #include <algorithm>
 
 namespace kvelo {
@@ -139,6 +141,11 @@ std::unique_ptr<TSectionBase> TPage::Clone() const {
 }
 
 TSectionBase& TCell::Add(std::unique_ptr<TSectionBase> block) {
+    if (isDocument_) return static_cast<TSectionList&>(*this).Add(std::move(block));
+    return Append(std::move(block));
+}
+
+TSectionBase& TCell::Append(std::unique_ptr<TSectionBase> block) {
     if (block->Kind() == TBlockKind::PreFormated) {
         auto& para = static_cast<TSection&>(*block);
         if (para.Text.empty()) para.AppendText(" ");

@@ -113,7 +113,7 @@ void ForEachBlockDeep(const TCell& cell, const std::function<void(const TSection
 }
 
 TSectionBase& TSectionList::Add(std::unique_ptr<TSectionBase> block) {
-    TSectionBase& added = TCell::Add(std::move(block));
+    TSectionBase& added = Append(std::move(block));
     nextIndex_ = NumberBlock(added, nextIndex_);
     if (OnBlockAdded) OnBlockAdded(added);
     return added;

@@ -585,10 +585,14 @@ void TRtfParser::CreateSection() {
 }
 
 // Adds the open paragraph to the current container; one without text gets
-// two spaces, so it keeps the height of a line.
+// two spaces, so it keeps the height of a line. Runs equal to those of the
+// paragraph added before share their array (the cells of a table mostly
+// have the same single run).
 void TRtfParser::AddSection() {
     if (!paragraph_) return;
     if (paragraph_->Text.empty()) paragraph_->AppendText("  ");
+    paragraph_->Fonts.ShareIfEqual(lastRuns_);
+    lastRuns_ = paragraph_->Fonts;
     container_->Add(std::move(paragraph_));
     paragraph_.reset();
     paragraphHasBookmark_ = false;

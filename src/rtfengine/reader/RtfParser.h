@@ -165,6 +165,7 @@ private:
     int32_t red_ = 0, green_ = 0, blue_ = 0;
 
     std::unique_ptr<TSection> paragraph_;
+    TFontRuns lastRuns_; // of the paragraph added last
     bool paragraphHasBookmark_ = false;
     TCell* container_ = nullptr;
     TCell* outerContainer_ = nullptr;

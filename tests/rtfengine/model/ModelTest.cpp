@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kvelo {
 namespace {
 
@@ -182,6 +184,43 @@ TEST(SectionRuns, ClonesAndSplitsKeepRunsWhetherInlineOrNot) {
         EXPECT_EQ(p.Fonts[2].Font.SizeHalfPoints, 20);
         EXPECT_EQ(RunStarts(clone).size(), size_t(runs)); // the clone kept its own runs
     }
+}
+
+// Copies of a paragraph's runs share one array until either is changed: every
+// way of changing one must leave the other as it was.
+TEST(SectionRuns, SharedRunsAreCopiedBeforeAChange) {
+    const std::vector<std::pair<const char*, std::function<void(TSection&)>>> changes{
+        {"ChangeFont on an empty paragraph", [](TSection& p) { p.ChangeFont(FontOfSize(40)); }},
+        {"ChangeFont at the end",
+         [](TSection& p) {
+             p.AppendText("cd");
+             p.ChangeFont(FontOfSize(40));
+         }},
+        {"ApplyRun", [](TSection& p) { p.ApplyRun(0, 1, FontOfSize(40), "x"); }},
+        {"a run changed in place", [](TSection& p) { p.Fonts[0].Font = FontOfSize(40); }},
+        {"erase", [](TSection& p) { p.Fonts.erase(p.Fonts.begin()); }},
+        {"clear", [](TSection& p) { p.Fonts.clear(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TSection kept(0, TAlignment::Left, "", FontOfSize(20));
+        TSection changed(0, TAlignment::Left, "", FontOfSize(20));
+        kept.AppendText("ab");
+        changed.AppendText("ab");
+        changed.Fonts.ShareIfEqual(kept.Fonts);
+        ASSERT_TRUE(changed.Fonts.SharesArrayWith(kept.Fonts));
+        change(changed);
+        EXPECT_FALSE(changed.Fonts.SharesArrayWith(kept.Fonts));
+        ASSERT_EQ(kept.Fonts.size(), 1u);
+        EXPECT_EQ(kept.Fonts[0].Start, 0);
+        EXPECT_EQ(kept.Fonts[0].Font, FontOfSize(20));
+        EXPECT_TRUE(kept.Fonts[0].LinkTarget.empty());
+    }
+    TSection a(0, TAlignment::Left, "", FontOfSize(20));
+    TSection b(0, TAlignment::Left, "", FontOfSize(22));
+    b.Fonts.ShareIfEqual(a.Fonts);
+    EXPECT_FALSE(b.Fonts.SharesArrayWith(a.Fonts)); // different runs stay apart
+    EXPECT_EQ(b.Fonts[0].Font, FontOfSize(22));
 }
 
 TEST(Document, AddNumbersCharactersThroughTablesAndAnnouncesBlocks) {

@@ -174,5 +174,22 @@ TEST(TableReader, ManyDistinctBoundariesStayFast) {
     EXPECT_EQ(t.Rows.size(), 20000u);
 }
 
+// Cells whose paragraphs have equal runs share one array of runs; a cell in
+// another font has its own, and changing a shared one changes only its cell.
+TEST(TableReader, CellsWithEqualRunsShareThem) {
+    auto doc = Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\trowd\\cellx1000\\cellx2000"
+                    "\\cellx3000\\pard\\intbl a\\cell b\\cell\\fs28 c\\cell\\row}");
+    const TRtfTable& t = TableAt(*doc, 0);
+    auto& a = const_cast<TSection&>(Para((*t.Rows[0])[0].Content, 0));
+    const TSection& b = Para((*t.Rows[0])[1].Content, 0);
+    const TSection& c = Para((*t.Rows[0])[2].Content, 0);
+    EXPECT_TRUE(a.Fonts.SharesArrayWith(b.Fonts));
+    EXPECT_FALSE(c.Fonts.SharesArrayWith(b.Fonts));
+    EXPECT_EQ(c.Fonts[0].Font.SizeHalfPoints, 28);
+    a.ApplyRun(0, 1, c.Fonts[0].Font, "");
+    EXPECT_EQ(a.Fonts[0].Font.SizeHalfPoints, 28);
+    EXPECT_EQ(b.Fonts[0].Font.SizeHalfPoints, 20);
+}
+
 } // namespace
 } // namespace kvelo::test
