@@ -79,7 +79,7 @@ void TableLayout::collectCells() {
     for (int r = 0; r < rows; ++r) {
         const TCellList& row = *table_.Rows[r];
         for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < columns; ++c) {
-            TCellObj& cell = *row.Cells[c];
+            const TCellObj& cell = row.Cells[c];
             if (cell.IsPlaceholder()) continue;
             CellRecord record;
             record.row = r;
@@ -92,8 +92,8 @@ void TableLayout::collectCells() {
 }
 
 TCellObj& TableLayout::cellOf(const CellRecord& record) const {
-    return *table_.Rows[static_cast<std::size_t>(record.row)]
-                ->Cells[static_cast<std::size_t>(record.column)];
+    return table_.Rows[static_cast<std::size_t>(record.row)]
+        ->Cells[static_cast<std::size_t>(record.column)];
 }
 
 void TableLayout::computeColumnNeeds() {

@@ -148,6 +148,8 @@ public:
     TCell() = default;
     TCell(const TCell&) = delete;
     TCell& operator=(const TCell&) = delete;
+    TCell(TCell&&) noexcept = default;
+    TCell& operator=(TCell&&) noexcept = default;
 
     // Appends a block: a TPreFormated without text gets " ". Returns the block.
     // On the document (TSectionList) it is TSectionList::Add, whichever type

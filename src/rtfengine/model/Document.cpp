@@ -96,8 +96,8 @@ int32_t NumberBlock(TSectionBase& block, int32_t index) {
     int32_t next = index;
     for (auto& row : table.Rows)
         for (auto& cell : row->Cells) {
-            if (cell->IsPlaceholder()) continue;
-            for (auto& inner : cell->Content.Blocks)
+            if (cell.IsPlaceholder()) continue;
+            for (auto& inner : cell.Content.Blocks)
                 next = NumberBlock(*inner, next);
         }
     return next;
@@ -148,7 +148,7 @@ void MapBlocks(const TCell& from, const TCell& to,
         const auto& tb = static_cast<const TRtfTable&>(b);
         for (size_t r = 0; r < ta.Rows.size(); ++r)
             for (size_t c = 0; c < ta.Rows[r]->Cells.size(); ++c)
-                MapBlocks(ta.Rows[r]->Cells[c]->Content, tb.Rows[r]->Cells[c]->Content, map);
+                MapBlocks(ta.Rows[r]->Cells[c].Content, tb.Rows[r]->Cells[c].Content, map);
     }
 }
 

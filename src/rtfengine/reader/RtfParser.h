@@ -123,6 +123,7 @@ private:
     void EndRow();
     void AppendOpenRow();
     void LeaveCell();
+    void EnterCell(size_t number);
     bool InsideCell() const { return outerContainer_ != nullptr; }
     void CheckTable();
     void AddTable();
@@ -169,6 +170,7 @@ private:
     bool paragraphHasBookmark_ = false;
     TCell* container_ = nullptr;
     TCell* outerContainer_ = nullptr;
+    size_t containerCell_ = 0; // the cell of the open row that container_ is, when InsideCell()
     TMyFont font_;
     std::string linkTarget_;
     bool linkFlag_ = false;

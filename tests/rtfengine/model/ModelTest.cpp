@@ -99,9 +99,9 @@ std::unique_ptr<TRtfTable> TableOf(const std::vector<std::vector<std::string>>& 
         auto row = std::make_unique<TCellList>();
         int32_t right = 0;
         for (const auto& text : texts) {
-            auto cell = std::make_unique<TCellObj>();
-            cell->RightBoundaryTwips = right += 1000;
-            cell->Content.Add(Paragraph(text));
+            TCellObj cell;
+            cell.RightBoundaryTwips = right += 1000;
+            cell.Content.Add(Paragraph(text));
             row->Cells.push_back(std::move(cell));
         }
         table->Rows.push_back(std::move(row));
@@ -236,7 +236,7 @@ TEST(Document, AddNumbersCharactersThroughTablesAndAnnouncesBlocks) {
     const auto& table = static_cast<const TRtfTable&>(doc[1]);
     EXPECT_EQ(table.FirstIndex, 3);
     EXPECT_EQ(table.Length(), 6);
-    EXPECT_EQ(table.Rows[1]->Cells[0]->Content[0].FirstIndex, 6);
+    EXPECT_EQ(table.Rows[1]->Cells[0].Content[0].FirstIndex, 6);
     EXPECT_EQ(doc[3].FirstIndex, 9);
     EXPECT_EQ(doc.NextIndex(), 10);
 }
@@ -272,12 +272,12 @@ TEST(Document, CloneIsDeepAndBookmarksFollowTheCopiedBlocks) {
     doc.Add(TableOf({{"cell"}}));
     const auto& table = static_cast<const TRtfTable&>(doc[1]);
     doc.Bookmarks.Add("Top", &doc[0]);
-    doc.Bookmarks.Add("In cell", &table.Rows[0]->Cells[0]->Content[0]);
+    doc.Bookmarks.Add("In cell", &table.Rows[0]->Cells[0].Content[0]);
     auto copy = doc.Clone();
     ASSERT_EQ(copy->Count(), 2u);
     EXPECT_EQ(copy->Bookmarks.Find("top"), &(*copy)[0]);
     const auto& copiedTable = static_cast<const TRtfTable&>((*copy)[1]);
-    EXPECT_EQ(copy->Bookmarks.Find("IN CELL"), &copiedTable.Rows[0]->Cells[0]->Content[0]);
+    EXPECT_EQ(copy->Bookmarks.Find("IN CELL"), &copiedTable.Rows[0]->Cells[0].Content[0]);
     EXPECT_EQ(copy->FontTable.Count(), 1u);
     static_cast<TSection&>((*copy)[0]).AppendText("!");
     EXPECT_EQ(static_cast<const TSection&>(doc[0]).Text, "first");

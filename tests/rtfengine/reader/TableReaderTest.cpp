@@ -19,7 +19,7 @@ std::vector<Strings> Grid(const TRtfTable& table) {
     for (const auto& row : table.Rows) {
         Strings cells;
         for (const auto& cell : row->Cells)
-            cells.push_back(cell->IsPlaceholder() ? "_" : CellText(*cell));
+            cells.push_back(cell.IsPlaceholder() ? "_" : CellText(cell));
         grid.push_back(cells);
     }
     return grid;
@@ -128,6 +128,14 @@ TEST(TableReader, RowDefinitionRepeatedBeforeRowRedefinesTheCells) {
     EXPECT_EQ((*t.Rows[0])[1].Content.Background, RgbColor(255, 0, 0));
     EXPECT_EQ((*t.Rows[0])[0].SpecifiedHeight, 15);
     EXPECT_EQ(t.Rows[0]->RowHeightTwips, 300);
+}
+
+// A definition inside the row's text that adds cells: the text of the open
+// cell stays in it, and the cells after it take the text that follows.
+TEST(TableReader, RowDefinitionAddingCellsInsideACellKeepsItsText) {
+    auto doc = Read("{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\trowd\\cellx1000\\cellx2000"
+                    "\\cellx3000\\cellx4000\\cellx5000 b\\cell c\\cell d\\cell\\row}");
+    EXPECT_EQ(Grid(TableAt(*doc, 0)), (std::vector<Strings>{{"ab", "c", "d", "", ""}}));
 }
 
 TEST(TableReader, IntblWithoutDefinitionRepeatsTheLastRow) {
