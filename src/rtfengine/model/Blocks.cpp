@@ -3,6 +3,7 @@
 #include "rtfengine/model/Document.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kvelo {
 
@@ -45,9 +46,10 @@ void TSection::AppendText(std::string_view text) {
 
 void TSection::SetFontFromEnd(const TMyFont& font, const TSharedText& linkTarget) {
     const int32_t end = Length();
-    if (Fonts.back().Start == end) {
-        Fonts.back().Font = font;
-        Fonts.back().LinkTarget = linkTarget;
+    if (std::as_const(Fonts).back().Start == end) {
+        TFontObj& last = Fonts.back();
+        last.Font = font;
+        last.LinkTarget = linkTarget;
         return;
     }
     Fonts.push_back(TFontObj{end, font, linkTarget});

@@ -115,11 +115,17 @@ private:
         return new (bytes) Rep{{1}, 0, static_cast<uint32_t>(capacity)};
     }
 
-    // Copies the runs into a new array of `capacity` and lets go of the old.
+    // Puts the runs into a new array of `capacity` (moved when no other
+    // list shares them) and lets go of the old.
     void Reallocate(std::size_t capacity) {
         Rep* fresh = Allocate(capacity);
-        for (std::size_t i = 0; i < size(); ++i)
-            new (RunsOf(fresh) + i) TFontObj(Data()[i]);
+        const bool shared = rep_ && rep_->refs.load(std::memory_order_acquire) != 1;
+        for (std::size_t i = 0; i < size(); ++i) {
+            if (shared)
+                new (RunsOf(fresh) + i) TFontObj(Data()[i]);
+            else
+                new (RunsOf(fresh) + i) TFontObj(std::move(Data()[i]));
+        }
         fresh->size = static_cast<uint32_t>(size());
         Release();
         rep_ = fresh;
