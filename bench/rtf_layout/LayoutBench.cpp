@@ -95,14 +95,14 @@ std::unique_ptr<TSectionBase> table(WordSource& words, std::size_t& bytes) {
     for (int r = 0; r < 20; ++r) {
         auto row = std::make_unique<TCellList>();
         for (int c = 0; c < 4; ++c) {
-            auto cell = std::make_unique<TCellObj>();
-            cell->BorderTop = cell->BorderLeft = cell->BorderRight = cell->BorderBottom = true;
+            TCellObj cell;
+            cell.BorderTop = cell.BorderLeft = cell.BorderRight = cell.BorderBottom = true;
             auto p = std::make_unique<TSection>(0, TAlignment::Left, "", fontOf("Arial", 20));
             const int count = 1 + int(words.pick(c == 3 ? 12 : 3));
             for (int w = 0; w < count; ++w)
                 p->AppendText(words.next() + " ");
             bytes += p->Text.size() + 60; // cell definition and \cell
-            cell->Content.Add(std::move(p));
+            cell.Content.Add(std::move(p));
             row->Cells.push_back(std::move(cell));
         }
         t->Rows.push_back(std::move(row));

@@ -804,26 +804,25 @@ void TModelBuilder::AddTable(const QTextTable& qtable, TCell& container) {
             const QTextTableCell qcell = qtable.cellAt(r, c);
             if (qcell.row() != r || qcell.column() != c) continue;
             const QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
-            auto cell = std::make_unique<TCellObj>();
+            TCellObj& cell = row->Cells.emplace_back();
             const int lastColumn = c + qcell.columnSpan() - 1;
-            cell->ColSpan = qcell.columnSpan();
-            cell->RowSpan = qcell.rowSpan();
-            cell->RightBoundaryTwips = edges[static_cast<size_t>(lastColumn)];
+            cell.ColSpan = qcell.columnSpan();
+            cell.RowSpan = qcell.rowSpan();
+            cell.RightBoundaryTwips = edges[static_cast<size_t>(lastColumn)];
             const int cellLeft = c == 0 ? left : edges[static_cast<size_t>(c - 1)];
-            cell->SpecifiedWidthPx = (cell->RightBoundaryTwips - cellLeft) / 15 - 2 * cell->ColSpan;
+            cell.SpecifiedWidthPx = (cell.RightBoundaryTwips - cellLeft) / 15 - 2 * cell.ColSpan;
             row->RowHeightTwips = cellFormat.intProperty(RtfRowHeightTwips);
-            cell->SpecifiedHeight = row->RowHeightTwips / 20;
-            cell->VAlign = ModelVAlign(cellFormat.verticalAlignment());
-            cell->BorderTop = HasSide(cellFormat.topBorder(), cellFormat.topBorderStyle());
-            cell->BorderLeft = HasSide(cellFormat.leftBorder(), cellFormat.leftBorderStyle());
-            cell->BorderRight = HasSide(cellFormat.rightBorder(), cellFormat.rightBorderStyle());
-            cell->BorderBottom = HasSide(cellFormat.bottomBorder(), cellFormat.bottomBorderStyle());
+            cell.SpecifiedHeight = row->RowHeightTwips / 20;
+            cell.VAlign = ModelVAlign(cellFormat.verticalAlignment());
+            cell.BorderTop = HasSide(cellFormat.topBorder(), cellFormat.topBorderStyle());
+            cell.BorderLeft = HasSide(cellFormat.leftBorder(), cellFormat.leftBorderStyle());
+            cell.BorderRight = HasSide(cellFormat.rightBorder(), cellFormat.rightBorderStyle());
+            cell.BorderBottom = HasSide(cellFormat.bottomBorder(), cellFormat.bottomBorderStyle());
             if (cellFormat.background().style() != Qt::NoBrush) {
-                cell->Content.HasBackground = true;
-                cell->Content.Background = ModelColor(cellFormat.background().color());
+                cell.Content.HasBackground = true;
+                cell.Content.Background = ModelColor(cellFormat.background().color());
             }
-            if (!IsEmptyCell(qcell)) AddItems(qcell.begin(), cell->Content);
-            row->Cells.push_back(std::move(cell));
+            if (!IsEmptyCell(qcell)) AddItems(qcell.begin(), cell.Content);
         }
         table->Rows.push_back(std::move(row));
     }

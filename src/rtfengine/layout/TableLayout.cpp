@@ -79,7 +79,7 @@ void TableLayout::collectCells() {
     for (int r = 0; r < rows; ++r) {
         const TCellList& row = *table_.Rows[r];
         for (int c = 0; c < static_cast<int>(row.Cells.size()) && c < columns; ++c) {
-            TCellObj& cell = *row.Cells[c];
+            const TCellObj& cell = row.Cells[c];
             if (cell.IsPlaceholder()) continue;
             CellRecord record;
             record.row = r;
@@ -92,8 +92,8 @@ void TableLayout::collectCells() {
 }
 
 TCellObj& TableLayout::cellOf(const CellRecord& record) const {
-    return *table_.Rows[static_cast<std::size_t>(record.row)]
-                ->Cells[static_cast<std::size_t>(record.column)];
+    return table_.Rows[static_cast<std::size_t>(record.row)]
+        ->Cells[static_cast<std::size_t>(record.column)];
 }
 
 void TableLayout::computeColumnNeeds() {
@@ -106,16 +106,15 @@ void TableLayout::computeColumnNeeds() {
     // them, in full-width tables too (scaled to the box there); without them
     // a short word like a column head would shrink its column to the word.
     const int definedPx = table_.WidthIsPercent ? table_.DefinedWidthPx : table_.SpecifiedWidth;
-    std::vector<WidthRangePx> ranges;
-    ranges.reserve(cells_.size());
-    for (const CellRecord& record : cells_)
-        ranges.push_back(contentWidthRange(cellOf(record)));
-    int widestSpan = 1;
-    for (std::size_t i = 0; i < cells_.size(); ++i) {
-        const CellRecord& box = cells_[i];
-        widestSpan = std::max(widestSpan, int{box.columnSpan});
-        if (box.columnSpan != 1) continue;
-        const WidthRangePx range = ranges[i];
+    // Cells spanning columns are spread after all single columns are known;
+    // only their width ranges are kept (a million-cell table has few of them).
+    std::vector<std::pair<const CellRecord*, WidthRangePx>> spanning;
+    for (const CellRecord& box : cells_) {
+        const WidthRangePx range = contentWidthRange(cellOf(box));
+        if (box.columnSpan != 1) {
+            spanning.emplace_back(&box, range);
+            continue;
+        }
         minPx_[box.column] = std::max(minPx_[box.column], range.narrowest + extra);
         maxPx_[box.column] = std::max(maxPx_[box.column], range.widest + extra);
         if (definedPx > 0 && cellOf(box).SpecifiedWidthPx > 0) {
@@ -124,14 +123,12 @@ void TableLayout::computeColumnNeeds() {
             percent_[box.column] = std::max(percent_[box.column], p);
         }
     }
-    for (int span = 2; span <= widestSpan; ++span) {
-        for (std::size_t i = 0; i < cells_.size(); ++i) {
-            const CellRecord& box = cells_[i];
-            if (box.columnSpan != span) continue;
-            const WidthRangePx range = ranges[i];
-            spreadProportionally(minPx_, box.column, span, range.narrowest + extra);
-            spreadProportionally(maxPx_, box.column, span, range.widest + extra);
-        }
+    std::stable_sort(spanning.begin(), spanning.end(), [](const auto& a, const auto& b) {
+        return a.first->columnSpan < b.first->columnSpan;
+    });
+    for (const auto& [box, range] : spanning) {
+        spreadProportionally(minPx_, box->column, box->columnSpan, range.narrowest + extra);
+        spreadProportionally(maxPx_, box->column, box->columnSpan, range.widest + extra);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "rtfengine/model/Blocks.h"
 
+#include "rtfengine/model/Document.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace kvelo {
 
@@ -43,9 +46,10 @@ void TSection::AppendText(std::string_view text) {
 
 void TSection::SetFontFromEnd(const TMyFont& font, const TSharedText& linkTarget) {
     const int32_t end = Length();
-    if (Fonts.back().Start == end) {
-        Fonts.back().Font = font;
-        Fonts.back().LinkTarget = linkTarget;
+    if (std::as_const(Fonts).back().Start == end) {
+        TFontObj& last = Fonts.back();
+        last.Font = font;
+        last.LinkTarget = linkTarget;
         return;
     }
     Fonts.push_back(TFontObj{end, font, linkTarget});
@@ -139,6 +143,11 @@ std::unique_ptr<TSectionBase> TPage::Clone() const {
 }
 
 TSectionBase& TCell::Add(std::unique_ptr<TSectionBase> block) {
+    if (isDocument_) return static_cast<TSectionList&>(*this).Add(std::move(block));
+    return Append(std::move(block));
+}
+
+TSectionBase& TCell::Append(std::unique_ptr<TSectionBase> block) {
     if (block->Kind() == TBlockKind::PreFormated) {
         auto& para = static_cast<TSection&>(*block);
         if (para.Text.empty()) para.AppendText(" ");

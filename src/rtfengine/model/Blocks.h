@@ -4,6 +4,7 @@
 #pragma once
 
 #include "rtfengine/model/Font.h"
+#include "rtfengine/model/FontRuns.h"
 #include "rtfengine/model/Image.h"
 #include "rtfengine/model/SmallVector.h"
 
@@ -95,8 +96,8 @@ public:
     // True when the text is empty or the reader's two-space filler of an empty paragraph.
     bool IsEmptyFiller() const { return Text.empty() || Text == "  "; }
 
-    std::string Text; // code page 1251; kImageChar marks an image
-    TSmallVector<TFontObj> Fonts;
+    std::string Text;  // code page 1251; kImageChar marks an image
+    TFontRuns Fonts;   // shared with equal paragraphs until changed
     TImageList Images; // ordered by TextIndex
     int32_t FirstLineIndentTwips = 0;
     int32_t LeftIndentTwips = 0;
@@ -141,15 +142,19 @@ using TBlockList = TSmallVector<std::unique_ptr<TSectionBase>>;
 
 // An ordered list of blocks that owns them: a table cell's content and the
 // base of the document.
+// A cell has no virtual functions: a table may hold millions of them.
 class TCell {
 public:
     TCell() = default;
-    virtual ~TCell() = default;
     TCell(const TCell&) = delete;
     TCell& operator=(const TCell&) = delete;
+    TCell(TCell&&) noexcept = default;
+    TCell& operator=(TCell&&) noexcept = default;
 
     // Appends a block: a TPreFormated without text gets " ". Returns the block.
-    virtual TSectionBase& Add(std::unique_ptr<TSectionBase> block);
+    // On the document (TSectionList) it is TSectionList::Add, whichever type
+    // it is called through.
+    TSectionBase& Add(std::unique_ptr<TSectionBase> block);
 
     size_t Count() const { return Blocks.size(); }
     bool Empty() const { return Blocks.empty(); }
@@ -164,8 +169,13 @@ public:
 
     TBlockList Blocks;
     // Background of the cell content (\clcbpat); unused on the document.
-    bool HasBackground = false;
     TColor Background = clBlack;
+    bool HasBackground = false;
+
+protected:
+    // Appends without the document's numbering (Add of a plain cell).
+    TSectionBase& Append(std::unique_ptr<TSectionBase> block);
+    bool isDocument_ = false; // set by TSectionList; takes no room of its own
 };
 
 } // namespace kvelo

@@ -96,8 +96,8 @@ int32_t NumberBlock(TSectionBase& block, int32_t index) {
     int32_t next = index;
     for (auto& row : table.Rows)
         for (auto& cell : row->Cells) {
-            if (cell->IsPlaceholder()) continue;
-            for (auto& inner : cell->Content.Blocks)
+            if (cell.IsPlaceholder()) continue;
+            for (auto& inner : cell.Content.Blocks)
                 next = NumberBlock(*inner, next);
         }
     return next;
@@ -137,7 +137,7 @@ void RemapFonts(TCell& cell, const std::vector<int32_t>& positions) {
         } else if (block->Kind() == TBlockKind::Table) {
             for (auto& row : static_cast<TRtfTable&>(*block).Rows)
                 for (auto& c : row->Cells)
-                    RemapFonts(c->Content, positions);
+                    RemapFonts(c.Content, positions);
         }
     }
 }
@@ -158,7 +158,7 @@ void AppendDocument(TSectionList& document, TSectionList& other) {
 }
 
 TSectionBase& TSectionList::Add(std::unique_ptr<TSectionBase> block) {
-    TSectionBase& added = TCell::Add(std::move(block));
+    TSectionBase& added = Append(std::move(block));
     nextIndex_ = NumberBlock(added, nextIndex_);
     if (OnBlockAdded) OnBlockAdded(added);
     return added;
@@ -193,7 +193,7 @@ void MapBlocks(const TCell& from, const TCell& to,
         const auto& tb = static_cast<const TRtfTable&>(b);
         for (size_t r = 0; r < ta.Rows.size(); ++r)
             for (size_t c = 0; c < ta.Rows[r]->Cells.size(); ++c)
-                MapBlocks(ta.Rows[r]->Cells[c]->Content, tb.Rows[r]->Cells[c]->Content, map);
+                MapBlocks(ta.Rows[r]->Cells[c].Content, tb.Rows[r]->Cells[c].Content, map);
     }
 }
 

@@ -82,12 +82,12 @@ struct TDocumentSettings {
 
 class TSectionList : public TCell {
 public:
-    TSectionList() = default;
+    TSectionList() { isDocument_ = true; }
 
     // Appends a top-level block, assigns its character indexes (a table's
     // cells too) and calls OnBlockAdded. An exception from the callback ends
     // the caller's work (the block stays in the list).
-    TSectionBase& Add(std::unique_ptr<TSectionBase> block) override;
+    TSectionBase& Add(std::unique_ptr<TSectionBase> block);
 
     // Empties blocks, font table, bookmarks and the selection.
     void ClearDocument();

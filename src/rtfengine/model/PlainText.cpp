@@ -27,11 +27,11 @@ void AppendTableText(const TRtfTable& table, std::string& out) {
     for (const auto& row : table.Rows) {
         bool first = true;
         for (const auto& cell : row->Cells) {
-            if (cell->IsPlaceholder()) continue;
+            if (cell.IsPlaceholder()) continue;
             if (!first) out.push_back('\t');
             first = false;
             std::string text;
-            AppendCellText(cell->Content, text);
+            AppendCellText(cell.Content, text);
             std::replace(text.begin(), text.end(), '\n', ' ');
             while (!text.empty() && text.back() == ' ')
                 text.pop_back();
@@ -106,8 +106,8 @@ private:
         std::string line;
         bool touched = false;
         for (const auto& cell : row.Cells) {
-            if (cell->IsPlaceholder()) continue;
-            std::optional<std::string> text = CellText(cell->Content);
+            if (cell.IsPlaceholder()) continue;
+            std::optional<std::string> text = CellText(cell.Content);
             if (!text) continue;
             if (touched) line.push_back('\t');
             line += *text;

@@ -22,10 +22,10 @@ void TCellObj::CopyPropertiesFrom(const TCellObj& other) {
     InSpannedColumn = other.InSpannedColumn;
 }
 
-std::unique_ptr<TCellObj> TCellObj::Clone() const {
-    auto copy = std::make_unique<TCellObj>();
-    copy->CopyPropertiesFrom(*this);
-    Content.CloneInto(copy->Content);
+TCellObj TCellObj::Clone() const {
+    TCellObj copy;
+    copy.CopyPropertiesFrom(*this);
+    Content.CloneInto(copy.Content);
     return copy;
 }
 
@@ -36,7 +36,7 @@ std::unique_ptr<TCellList> TCellList::Clone() const {
     copy->LeftEdgeTwips = LeftEdgeTwips;
     copy->Cells.reserve(Cells.size());
     for (const auto& cell : Cells)
-        copy->Cells.push_back(cell->Clone());
+        copy->Cells.push_back(cell.Clone());
     return copy;
 }
 
@@ -69,13 +69,12 @@ int32_t TRtfTable::Length() const {
 
 namespace {
 
-std::unique_ptr<TCellObj> MakePlaceholder(int32_t rowSpan, int32_t rightBoundaryTwips,
-                                          bool inSpannedColumn) {
-    auto cell = std::make_unique<TCellObj>();
-    cell->ColSpan = 0;
-    cell->RowSpan = rowSpan;
-    cell->RightBoundaryTwips = rightBoundaryTwips;
-    cell->InSpannedColumn = inSpannedColumn;
+TCellObj MakePlaceholder(int32_t rowSpan, int32_t rightBoundaryTwips, bool inSpannedColumn) {
+    TCellObj cell;
+    cell.ColSpan = 0;
+    cell.RowSpan = rowSpan;
+    cell.RightBoundaryTwips = rightBoundaryTwips;
+    cell.InSpannedColumn = inSpannedColumn;
     return cell;
 }
 
@@ -94,7 +93,7 @@ int32_t TRtfTable::ColumnSpanWidth() const {
     for (const auto& row : Rows) {
         int64_t width = 0;
         for (const auto& cell : row->Cells)
-            width += std::max<int32_t>(cell->ColSpan, 1);
+            width += std::max<int32_t>(cell.ColSpan, 1);
         widest = std::max(widest, width);
     }
     return static_cast<int32_t>(std::min<int64_t>(widest, INT32_MAX));
@@ -102,10 +101,10 @@ int32_t TRtfTable::ColumnSpanWidth() const {
 
 void TRtfTable::InsertColumnSpanPlaceholders() {
     for (auto& row : Rows) {
-        std::vector<std::unique_ptr<TCellObj>> cells;
+        std::vector<TCellObj> cells;
         for (auto& cell : row->Cells) {
-            const int32_t span = cell->ColSpan;
-            const int32_t rowSpan = cell->RowSpan;
+            const int32_t span = cell.ColSpan;
+            const int32_t rowSpan = cell.RowSpan;
             cells.push_back(std::move(cell));
             for (int32_t k = 1; k < span; ++k)
                 cells.push_back(MakePlaceholder(rowSpan, 0, true));
@@ -123,7 +122,7 @@ void TRtfTable::InsertRowSpanPlaceholders() {
         for (size_t r = 0; r < rowCount; ++r) {
             auto& cells = Rows[r]->Cells;
             if (col >= cells.size()) continue;
-            TCellObj& cell = *cells[col];
+            TCellObj& cell = cells[col];
             const auto rowsLeft = static_cast<int32_t>(rowCount - r);
             if (cell.RowSpan > rowsLeft) cell.RowSpan = rowsLeft;
             for (int32_t k = 1; k < cell.RowSpan; ++k) {

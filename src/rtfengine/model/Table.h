@@ -21,9 +21,11 @@ public:
     TCellObj() = default;
     TCellObj(const TCellObj&) = delete;
     TCellObj& operator=(const TCellObj&) = delete;
+    TCellObj(TCellObj&&) noexcept = default;
+    TCellObj& operator=(TCellObj&&) noexcept = default;
 
     // A copy of the cell's properties and (deep) content.
-    std::unique_ptr<TCellObj> Clone() const;
+    TCellObj Clone() const;
     // A copy of the properties only (used when a row definition is repeated).
     void CopyPropertiesFrom(const TCellObj& other);
 
@@ -54,7 +56,9 @@ public:
     bool InSpannedColumn = false; // see CoversSpannedColumn
 };
 
-// One table row.
+// One table row. It holds its cells by value: a table may have millions of
+// them. Adding or inserting cells moves the cells of the row (the blocks
+// they hold stay where they are).
 class TCellList {
 public:
     TCellList() = default;
@@ -63,9 +67,10 @@ public:
 
     std::unique_ptr<TCellList> Clone() const;
     size_t Count() const { return Cells.size(); }
-    TCellObj& operator[](size_t i) const { return *Cells[i]; }
+    TCellObj& operator[](size_t i) { return Cells[i]; }
+    const TCellObj& operator[](size_t i) const { return Cells[i]; }
 
-    std::vector<std::unique_ptr<TCellObj>> Cells;
+    std::vector<TCellObj> Cells;
     // From \trowd: row height (\trrh), half the gap between cells (\trgaph) and
     // the left edge (\trleft, clamped at 0), all in twips; the writer uses them.
     int32_t RowHeightTwips = 0;
@@ -91,8 +96,13 @@ public:
     // placeholders), row by row.
     template <class F> void ForEachContentCell(F&& f) const {
         for (const auto& row : Rows)
-            for (const auto& cell : row->Cells)
-                if (!cell->IsPlaceholder()) f(*cell);
+            for (const TCellObj& cell : row->Cells)
+                if (!cell.IsPlaceholder()) f(cell);
+    }
+    template <class F> void ForEachContentCell(F&& f) {
+        for (auto& row : Rows)
+            for (TCellObj& cell : row->Cells)
+                if (!cell.IsPlaceholder()) f(cell);
     }
 
     std::vector<std::unique_ptr<TCellList>> Rows;

@@ -590,21 +590,24 @@ void TRtfParser::CreateSection() {
             std::make_unique<TSection>(para_.LeftIndent, para_.Alignment, linkTarget_, font_);
     paragraph_->RightIndentTwips = para_.RightIndent;
     paragraph_->FirstLineIndentTwips = para_.FirstIndent;
-    // Paragraphs tend to be like the one before: room for as much text and
-    // as many runs saves growing them step by step.
-    paragraph_->Text.reserve(lastParagraphSize_.Text);
-    paragraph_->Fonts.reserve(lastParagraphSize_.Runs);
+    // Paragraphs tend to be like the one before: room for as much text saves
+    // growing it step by step (runs are shared with it when equal instead).
+    paragraph_->Text.reserve(lastParagraphText_);
     paragraphHasBookmark_ = false;
     fontPending_ = false;
 }
 
 // Adds the open paragraph to the current container; one without text gets
-// two spaces, so it keeps the height of a line.
+// two spaces, so it keeps the height of a line. Runs equal to those of the
+// paragraph added before share their array (the cells of a table mostly
+// have the same single run).
 void TRtfParser::AddSection() {
     if (!paragraph_) return;
     ApplyFont();
     if (paragraph_->Text.empty()) paragraph_->AppendText("  ");
-    lastParagraphSize_ = {paragraph_->Text.size(), paragraph_->Fonts.size()};
+    lastParagraphText_ = paragraph_->Text.size();
+    paragraph_->Fonts.ShareIfEqual(lastRuns_);
+    lastRuns_ = paragraph_->Fonts;
     container_->Add(std::move(paragraph_));
     paragraph_.reset();
     paragraphHasBookmark_ = false;

@@ -127,6 +127,7 @@ private:
     void EndRow();
     void AppendOpenRow();
     void LeaveCell();
+    void EnterCell(size_t number);
     bool InsideCell() const { return outerContainer_ != nullptr; }
     void CheckTable();
     void AddTable();
@@ -169,13 +170,12 @@ private:
     int32_t red_ = 0, green_ = 0, blue_ = 0;
 
     std::unique_ptr<TSection> paragraph_;
+    TFontRuns lastRuns_; // of the paragraph added last
     bool paragraphHasBookmark_ = false;
-    struct {
-        size_t Text = 0;
-        size_t Runs = 0;
-    } lastParagraphSize_; // of the paragraph added last
+    size_t lastParagraphText_ = 0; // text length of the paragraph added last
     TCell* container_ = nullptr;
     TCell* outerContainer_ = nullptr;
+    size_t containerCell_ = 0; // the cell of the open row that container_ is, when InsideCell()
     TMyFont font_;
     bool fontPending_ = false; // a change of font_ the open paragraph has not got yet
     std::string linkTarget_;

@@ -62,8 +62,11 @@ void TRtfParser::DefineCell(int32_t rightBoundaryTwips) {
     if (!currentRow_) CreateRow(false);
     auto& cells = currentRow_->Cells;
     const auto index = static_cast<size_t>(row_.CellsDefined++);
-    if (index >= cells.size()) cells.push_back(std::make_unique<TCellObj>());
-    TCellObj& cell = *cells[index];
+    if (index >= cells.size()) {
+        cells.emplace_back();
+        if (InsideCell()) EnterCell(containerCell_); // the row's cells may have moved
+    }
+    TCellObj& cell = cells[index];
     cell.VAlign = cell_.VAlign;
     cell.RightBoundaryTwips = rightBoundaryTwips;
     cell.SpecifiedHeight = row_.HeightTwips / 20;
@@ -89,20 +92,19 @@ void TRtfParser::CreateRow(bool copy) {
     row->LeftEdgeTwips = row_.LeftTwips;
     const TRtfTable* source = table_ ? table_.get() : lastTable_;
     if (copy && source && !source->Rows.empty()) {
-        for (const auto& cell : source->Rows.back()->Cells) {
-            if (cell->CoversSpannedColumn()) continue;
-            auto copyOf = std::make_unique<TCellObj>();
-            copyOf->VAlign = cell->VAlign;
-            copyOf->RightBoundaryTwips = cell->RightBoundaryTwips;
-            copyOf->SpecifiedHeight = cell->SpecifiedHeight;
-            copyOf->MergeMarker = cell->MergeMarker;
-            copyOf->BorderTop = cell->BorderTop;
-            copyOf->BorderLeft = cell->BorderLeft;
-            copyOf->BorderRight = cell->BorderRight;
-            copyOf->BorderBottom = cell->BorderBottom;
-            copyOf->Content.HasBackground = cell->Content.HasBackground;
-            copyOf->Content.Background = cell->Content.Background;
-            row->Cells.push_back(std::move(copyOf));
+        for (const TCellObj& cell : source->Rows.back()->Cells) {
+            if (cell.CoversSpannedColumn()) continue;
+            TCellObj& copyOf = row->Cells.emplace_back();
+            copyOf.VAlign = cell.VAlign;
+            copyOf.RightBoundaryTwips = cell.RightBoundaryTwips;
+            copyOf.SpecifiedHeight = cell.SpecifiedHeight;
+            copyOf.MergeMarker = cell.MergeMarker;
+            copyOf.BorderTop = cell.BorderTop;
+            copyOf.BorderLeft = cell.BorderLeft;
+            copyOf.BorderRight = cell.BorderRight;
+            copyOf.BorderBottom = cell.BorderBottom;
+            copyOf.Content.HasBackground = cell.Content.HasBackground;
+            copyOf.Content.Background = cell.Content.Background;
         }
     }
     currentRow_ = std::move(row);
@@ -117,8 +119,14 @@ void TRtfParser::EnterTableText() {
     if (number < currentRow_->Count() && !InsideCell()) {
         if (paragraph_ && !paragraph_->Text.empty()) AddSection();
         outerContainer_ = container_;
-        container_ = &(*currentRow_)[number].Content;
+        EnterCell(number);
     }
+}
+
+// Text goes to cell `number` of the open row from now on.
+void TRtfParser::EnterCell(size_t number) {
+    containerCell_ = number;
+    container_ = &(*currentRow_)[number].Content;
 }
 
 void TRtfParser::EndCell() {
@@ -126,8 +134,7 @@ void TRtfParser::EndCell() {
     AddSection();
     ++row_.CellNumber;
     const auto number = static_cast<size_t>(row_.CellNumber);
-    if (InsideCell() && currentRow_ && number < currentRow_->Count())
-        container_ = &(*currentRow_)[number].Content;
+    if (InsideCell() && currentRow_ && number < currentRow_->Count()) EnterCell(number);
 }
 
 // A row without cells (\row with no \cellx before it) shows nothing and is
@@ -196,13 +203,13 @@ std::vector<int32_t> CollectEdges(TRtfTable& table) {
     std::map<int32_t, size_t> order; // edge -> collection order
     for (auto& row : table.Rows)
         for (auto& cell : row->Cells) {
-            const int32_t b = cell->RightBoundaryTwips;
+            const int32_t b = cell.RightBoundaryTwips;
             auto best = order.end();
             for (auto it = order.lower_bound(b - kEdgeSnapTwips);
                  it != order.end() && it->first <= b + kEdgeSnapTwips; ++it)
                 if (best == order.end() || it->second < best->second) best = it;
             if (best != order.end())
-                cell->RightBoundaryTwips = best->first;
+                cell.RightBoundaryTwips = best->first;
             else
                 order.emplace(b, order.size());
         }
@@ -230,13 +237,13 @@ void ComputeRow(TCellList& row, const std::vector<int32_t>& edges, int32_t leftT
     }
     size_t nextEdge = 0;
     for (auto& cell : row.Cells) {
-        auto at = std::lower_bound(edges.begin(), edges.end(), cell->RightBoundaryTwips);
+        auto at = std::lower_bound(edges.begin(), edges.end(), cell.RightBoundaryTwips);
         const auto edge = static_cast<size_t>(at - edges.begin());
-        if (at == edges.end() || *at != cell->RightBoundaryTwips || edge < nextEdge) return;
+        if (at == edges.end() || *at != cell.RightBoundaryTwips || edge < nextEdge) return;
         const auto span = static_cast<int32_t>(edge - nextEdge + 1);
-        cell->ColSpan = span;
-        cell->SpecifiedWidthPx = PixelsBetween(x, cell->RightBoundaryTwips) - 2 * span;
-        x = cell->RightBoundaryTwips;
+        cell.ColSpan = span;
+        cell.SpecifiedWidthPx = PixelsBetween(x, cell.RightBoundaryTwips) - 2 * span;
+        x = cell.RightBoundaryTwips;
         nextEdge = edge + 1;
     }
 }
@@ -272,23 +279,25 @@ void TRtfParser::MergeVertically(TRtfTable& table) {
     rows.reserve(table.Rows.size());
     for (auto& row : table.Rows) {
         std::unordered_map<int32_t, ChainLink> current;
-        std::vector<std::unique_ptr<TCellObj>> kept;
+        // Reserved, so the heads keep their place; moving the vector into
+        // the row keeps it too.
+        std::vector<TCellObj> kept;
         kept.reserve(row->Cells.size());
         bool spanned = false; // a head above spans into this row
         for (auto& cell : row->Cells) {
-            const int32_t boundary = cell->RightBoundaryTwips;
-            const auto found = cell->MergeMarker < 0 ? above.find(boundary) : above.end();
+            const int32_t boundary = cell.RightBoundaryTwips;
+            const auto found = cell.MergeMarker < 0 ? above.find(boundary) : above.end();
             if (found == above.end()) {
-                const bool marked = cell->MergeMarker < 0;
-                cell->MergeMarker = 0;
-                current.emplace(boundary, ChainLink{cell.get(), !marked});
+                const bool marked = cell.MergeMarker < 0;
+                cell.MergeMarker = 0;
                 kept.push_back(std::move(cell));
+                current.emplace(boundary, ChainLink{&kept.back(), !marked});
                 continue;
             }
             const ChainLink link = found->second;
             if (link.spanGrows) ++link.head->RowSpan;
             spanned = spanned || link.spanGrows;
-            MoveMergedContent(cell->Content, link.head->Content);
+            MoveMergedContent(cell.Content, link.head->Content);
             current.emplace(boundary, link);
         }
         row->Cells = std::move(kept);

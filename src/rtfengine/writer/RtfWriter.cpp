@@ -469,20 +469,19 @@ public:
     std::vector<const TCellObj*> CellsOf(const TCellList& row) {
         std::vector<const TCellObj*> cells;
         if (!active_) {
-            for (const auto& cell : row.Cells)
-                cells.push_back(cell.get());
+            for (const TCellObj& cell : row.Cells)
+                cells.push_back(&cell);
             return cells;
         }
         const std::vector<const TCellObj*> joiners = NextJoiners();
         size_t next = 0;
-        for (const auto& cell : row.Cells) {
-            if (cell->IsRowSpanPlaceholder()) continue;
-            while (next < joiners.size() && !cell->CoversSpannedColumn() &&
-                   joiners[next]->RightBoundaryTwips <= cell->RightBoundaryTwips)
+        for (const TCellObj& cell : row.Cells) {
+            if (cell.IsRowSpanPlaceholder()) continue;
+            while (next < joiners.size() && !cell.CoversSpannedColumn() &&
+                   joiners[next]->RightBoundaryTwips <= cell.RightBoundaryTwips)
                 cells.push_back(joiners[next++]);
-            cells.push_back(cell.get());
-            if (!cell->IsPlaceholder() && cell->RowSpan > 1)
-                heads_.push_back({cell.get(), cell->RowSpan - 1});
+            cells.push_back(&cell);
+            if (!cell.IsPlaceholder() && cell.RowSpan > 1) heads_.push_back({&cell, cell.RowSpan - 1});
         }
         cells.insert(cells.end(), joiners.begin() + static_cast<std::ptrdiff_t>(next),
                      joiners.end());

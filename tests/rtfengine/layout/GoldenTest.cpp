@@ -86,15 +86,15 @@ TEST(Golden, TableWithBordersAndShading) {
     for (auto& rowTexts : texts) {
         auto row = std::make_unique<TCellList>();
         for (const char* text : rowTexts) {
-            auto cell = std::make_unique<TCellObj>();
-            cell->BorderTop = cell->BorderLeft = cell->BorderRight = cell->BorderBottom = true;
-            cell->Content.Add(makeParagraph({cp1251::fromUtf8(text)}, face("Arial", 20)));
+            TCellObj cell;
+            cell.BorderTop = cell.BorderLeft = cell.BorderRight = cell.BorderBottom = true;
+            cell.Content.Add(makeParagraph({cp1251::fromUtf8(text)}, face("Arial", 20)));
             row->Cells.push_back(std::move(cell));
         }
         table->Rows.push_back(std::move(row));
     }
-    table->Rows[0]->Cells[0]->Content.HasBackground = true;
-    table->Rows[0]->Cells[0]->Content.Background = RgbColor(220, 220, 220);
+    table->Rows[0]->Cells[0].Content.HasBackground = true;
+    table->Rows[0]->Cells[0].Content.Background = RgbColor(220, 220, 220);
     doc.Add(std::move(table));
     addText(doc, "После таблицы", face("Times New Roman", 24));
     compareWithGolden(render(doc, 300), "table");

@@ -268,7 +268,7 @@ TEST(Blocks, ImmediateLayoutErrorReachesWhoeverAddsTheBlock) {
     auto table = std::make_unique<TRtfTable>();
     auto row = std::make_unique<TCellList>();
     for (int i = 0; i < 51; ++i)
-        row->Cells.push_back(std::make_unique<TCellObj>());
+        row->Cells.emplace_back();
     table->Rows.push_back(std::move(row));
     EXPECT_THROW(d.doc.Add(std::move(table)), EProcessError);
 }

@@ -48,8 +48,8 @@ TEST(Printing, ATableStartingInTheLowerHalfThatDoesNotFitMovesWhole) {
     table->CellSpacingPx = 0;
     for (int r = 0; r < 3; ++r) {
         auto row = std::make_unique<TCellList>();
-        auto cell = std::make_unique<TCellObj>();
-        cell->Content.Add(makeParagraph({"cell"}));
+        TCellObj cell;
+        cell.Content.Add(makeParagraph({"cell"}));
         row->Cells.push_back(std::move(cell));
         table->Rows.push_back(std::move(row));
     }

@@ -36,14 +36,14 @@ std::unique_ptr<TRtfTable> makeTable(const std::vector<std::vector<CellSpec>>& r
     for (const auto& rowSpec : rows) {
         auto row = std::make_unique<TCellList>();
         for (const CellSpec& spec : rowSpec) {
-            auto cell = std::make_unique<TCellObj>();
-            cell->ColSpan = spec.columnSpan;
-            cell->RowSpan = spec.rowSpan;
-            cell->SpecifiedHeight = spec.specifiedHeight;
-            cell->BorderTop = cell->BorderLeft = cell->BorderRight = cell->BorderBottom =
+            TCellObj cell;
+            cell.ColSpan = spec.columnSpan;
+            cell.RowSpan = spec.rowSpan;
+            cell.SpecifiedHeight = spec.specifiedHeight;
+            cell.BorderTop = cell.BorderLeft = cell.BorderRight = cell.BorderBottom =
                 spec.borders;
             for (const std::string& text : spec.paragraphs)
-                cell->Content.Add(makeParagraph({text}));
+                cell.Content.Add(makeParagraph({text}));
             row->Cells.push_back(std::move(cell));
         }
         table->Rows.push_back(std::move(row));
@@ -190,7 +190,7 @@ TEST(Tables, AShortRowLeavesTheRestInTheTableBackground) {
 TEST(Tables, BordersAreDrawnOnlyOnTheSidesNamed) {
     LaidOutDocument d(200);
     auto table = makeTable({{{{"a"}}}});
-    table->Rows[0]->Cells[0]->BorderTop = true;
+    table->Rows[0]->Cells[0].BorderTop = true;
     d.doc.Add(std::move(table));
     const QImage image = render(d.layout, {200, 60});
     EXPECT_EQ(image.pixel(100, 0), qRgb(0, 0, 0));
@@ -222,8 +222,8 @@ TEST(Tables, FiftyColumnsAreLaidOut) {
 TEST(Tables, ContentIsAlignedVerticallyInItsCell) {
     LaidOutDocument d(600);
     auto table = makeTable({{{{"a", "b", "c"}}, {{"x"}}, {{"y"}}}});
-    table->Rows[0]->Cells[1]->VAlign = TCellVAlign::Center;
-    table->Rows[0]->Cells[2]->VAlign = TCellVAlign::Bottom;
+    table->Rows[0]->Cells[1].VAlign = TCellVAlign::Center;
+    table->Rows[0]->Cells[2].VAlign = TCellVAlign::Bottom;
     d.doc.Add(std::move(table));
     const auto& cells = tableAt(d, 0).cells();
     EXPECT_EQ(cells[0].contentOffsetPx, 0);

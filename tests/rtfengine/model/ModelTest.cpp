@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace kvelo {
 namespace {
 
@@ -97,9 +99,9 @@ std::unique_ptr<TRtfTable> TableOf(const std::vector<std::vector<std::string>>& 
         auto row = std::make_unique<TCellList>();
         int32_t right = 0;
         for (const auto& text : texts) {
-            auto cell = std::make_unique<TCellObj>();
-            cell->RightBoundaryTwips = right += 1000;
-            cell->Content.Add(Paragraph(text));
+            TCellObj cell;
+            cell.RightBoundaryTwips = right += 1000;
+            cell.Content.Add(Paragraph(text));
             row->Cells.push_back(std::move(cell));
         }
         table->Rows.push_back(std::move(row));
@@ -184,6 +186,43 @@ TEST(SectionRuns, ClonesAndSplitsKeepRunsWhetherInlineOrNot) {
     }
 }
 
+// Copies of a paragraph's runs share one array until either is changed: every
+// way of changing one must leave the other as it was.
+TEST(SectionRuns, SharedRunsAreCopiedBeforeAChange) {
+    const std::vector<std::pair<const char*, std::function<void(TSection&)>>> changes{
+        {"ChangeFont on an empty paragraph", [](TSection& p) { p.ChangeFont(FontOfSize(40)); }},
+        {"ChangeFont at the end",
+         [](TSection& p) {
+             p.AppendText("cd");
+             p.ChangeFont(FontOfSize(40));
+         }},
+        {"ApplyRun", [](TSection& p) { p.ApplyRun(0, 1, FontOfSize(40), "x"); }},
+        {"a run changed in place", [](TSection& p) { p.Fonts[0].Font = FontOfSize(40); }},
+        {"erase", [](TSection& p) { p.Fonts.erase(p.Fonts.begin()); }},
+        {"clear", [](TSection& p) { p.Fonts.clear(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        TSection kept(0, TAlignment::Left, "", FontOfSize(20));
+        TSection changed(0, TAlignment::Left, "", FontOfSize(20));
+        kept.AppendText("ab");
+        changed.AppendText("ab");
+        changed.Fonts.ShareIfEqual(kept.Fonts);
+        ASSERT_TRUE(changed.Fonts.SharesArrayWith(kept.Fonts));
+        change(changed);
+        EXPECT_FALSE(changed.Fonts.SharesArrayWith(kept.Fonts));
+        ASSERT_EQ(kept.Fonts.size(), 1u);
+        EXPECT_EQ(kept.Fonts[0].Start, 0);
+        EXPECT_EQ(kept.Fonts[0].Font, FontOfSize(20));
+        EXPECT_TRUE(kept.Fonts[0].LinkTarget.empty());
+    }
+    TSection a(0, TAlignment::Left, "", FontOfSize(20));
+    TSection b(0, TAlignment::Left, "", FontOfSize(22));
+    b.Fonts.ShareIfEqual(a.Fonts);
+    EXPECT_FALSE(b.Fonts.SharesArrayWith(a.Fonts)); // different runs stay apart
+    EXPECT_EQ(b.Fonts[0].Font, FontOfSize(22));
+}
+
 TEST(Document, AddNumbersCharactersThroughTablesAndAnnouncesBlocks) {
     TSectionList doc;
     std::vector<TBlockKind> announced;
@@ -197,7 +236,7 @@ TEST(Document, AddNumbersCharactersThroughTablesAndAnnouncesBlocks) {
     const auto& table = static_cast<const TRtfTable&>(doc[1]);
     EXPECT_EQ(table.FirstIndex, 3);
     EXPECT_EQ(table.Length(), 6);
-    EXPECT_EQ(table.Rows[1]->Cells[0]->Content[0].FirstIndex, 6);
+    EXPECT_EQ(table.Rows[1]->Cells[0].Content[0].FirstIndex, 6);
     EXPECT_EQ(doc[3].FirstIndex, 9);
     EXPECT_EQ(doc.NextIndex(), 10);
 }
@@ -233,12 +272,12 @@ TEST(Document, CloneIsDeepAndBookmarksFollowTheCopiedBlocks) {
     doc.Add(TableOf({{"cell"}}));
     const auto& table = static_cast<const TRtfTable&>(doc[1]);
     doc.Bookmarks.Add("Top", &doc[0]);
-    doc.Bookmarks.Add("In cell", &table.Rows[0]->Cells[0]->Content[0]);
+    doc.Bookmarks.Add("In cell", &table.Rows[0]->Cells[0].Content[0]);
     auto copy = doc.Clone();
     ASSERT_EQ(copy->Count(), 2u);
     EXPECT_EQ(copy->Bookmarks.Find("top"), &(*copy)[0]);
     const auto& copiedTable = static_cast<const TRtfTable&>((*copy)[1]);
-    EXPECT_EQ(copy->Bookmarks.Find("IN CELL"), &copiedTable.Rows[0]->Cells[0]->Content[0]);
+    EXPECT_EQ(copy->Bookmarks.Find("IN CELL"), &copiedTable.Rows[0]->Cells[0].Content[0]);
     EXPECT_EQ(copy->FontTable.Count(), 1u);
     static_cast<TSection&>((*copy)[0]).AppendText("!");
     EXPECT_EQ(static_cast<const TSection&>(doc[0]).Text, "first");

@@ -19,7 +19,7 @@ std::vector<Strings> Grid(const TRtfTable& table) {
     for (const auto& row : table.Rows) {
         Strings cells;
         for (const auto& cell : row->Cells)
-            cells.push_back(cell->IsPlaceholder() ? "_" : CellText(*cell));
+            cells.push_back(cell.IsPlaceholder() ? "_" : CellText(cell));
         grid.push_back(cells);
     }
     return grid;
@@ -130,6 +130,14 @@ TEST(TableReader, RowDefinitionRepeatedBeforeRowRedefinesTheCells) {
     EXPECT_EQ(t.Rows[0]->RowHeightTwips, 300);
 }
 
+// A definition inside the row's text that adds cells: the text of the open
+// cell stays in it, and the cells after it take the text that follows.
+TEST(TableReader, RowDefinitionAddingCellsInsideACellKeepsItsText) {
+    auto doc = Read("{\\rtf1\\trowd\\cellx1000\\pard\\intbl a\\trowd\\cellx1000\\cellx2000"
+                    "\\cellx3000\\cellx4000\\cellx5000 b\\cell c\\cell d\\cell\\row}");
+    EXPECT_EQ(Grid(TableAt(*doc, 0)), (std::vector<Strings>{{"ab", "c", "d", "", ""}}));
+}
+
 TEST(TableReader, IntblWithoutDefinitionRepeatsTheLastRow) {
     auto doc = Read("{\\rtf1\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
                     "\\pard\\intbl c\\cell d\\cell\\row}");
@@ -172,6 +180,23 @@ TEST(TableReader, ManyDistinctBoundariesStayFast) {
     auto doc = Read(rtf);
     const TRtfTable& t = TableAt(*doc, 0);
     EXPECT_EQ(t.Rows.size(), 20000u);
+}
+
+// Cells whose paragraphs have equal runs share one array of runs; a cell in
+// another font has its own, and changing a shared one changes only its cell.
+TEST(TableReader, CellsWithEqualRunsShareThem) {
+    auto doc = Read("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20\\trowd\\cellx1000\\cellx2000"
+                    "\\cellx3000\\pard\\intbl a\\cell b\\cell\\fs28 c\\cell\\row}");
+    const TRtfTable& t = TableAt(*doc, 0);
+    auto& a = const_cast<TSection&>(Para((*t.Rows[0])[0].Content, 0));
+    const TSection& b = Para((*t.Rows[0])[1].Content, 0);
+    const TSection& c = Para((*t.Rows[0])[2].Content, 0);
+    EXPECT_TRUE(a.Fonts.SharesArrayWith(b.Fonts));
+    EXPECT_FALSE(c.Fonts.SharesArrayWith(b.Fonts));
+    EXPECT_EQ(c.Fonts[0].Font.SizeHalfPoints, 28);
+    a.ApplyRun(0, 1, c.Fonts[0].Font, "");
+    EXPECT_EQ(a.Fonts[0].Font.SizeHalfPoints, 28);
+    EXPECT_EQ(b.Fonts[0].Font.SizeHalfPoints, 20);
 }
 
 } // namespace

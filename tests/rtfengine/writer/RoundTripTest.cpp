@@ -50,15 +50,15 @@ void DescribeTable(const TRtfTable& t, const TSectionList& doc, std::ostream& ou
         out << " row h" << row->RowHeightTwips << " g" << row->GapTwips << " l"
             << row->LeftEdgeTwips << "\n";
         for (const auto& c : row->Cells) {
-            out << "  cell " << c->ColSpan << "x" << c->RowSpan << " r" << c->RightBoundaryTwips
-                << " w" << c->SpecifiedWidthPx << " v" << int(c->VAlign) << " b" << c->BorderTop
-                << c->BorderLeft << c->BorderRight << c->BorderBottom << " bg"
-                << c->Content.HasBackground << "\n";
+            out << "  cell " << c.ColSpan << "x" << c.RowSpan << " r" << c.RightBoundaryTwips
+                << " w" << c.SpecifiedWidthPx << " v" << int(c.VAlign) << " b" << c.BorderTop
+                << c.BorderLeft << c.BorderRight << c.BorderBottom << " bg"
+                << c.Content.HasBackground << "\n";
             // An empty cell and one holding an empty paragraph look the same.
-            const bool onlyFiller = c->Content.Count() == 1 && c->Content[0].IsParagraph() &&
-                                    Para(c->Content, 0).IsEmptyFiller() &&
-                                    doc.Bookmarks.NamesOf(&c->Content[0]).empty();
-            if (!onlyFiller) Describe(c->Content, doc, out);
+            const bool onlyFiller = c.Content.Count() == 1 && c.Content[0].IsParagraph() &&
+                                    Para(c.Content, 0).IsEmptyFiller() &&
+                                    doc.Bookmarks.NamesOf(&c.Content[0]).empty();
+            if (!onlyFiller) Describe(c.Content, doc, out);
         }
     }
 }
