@@ -291,13 +291,14 @@ TEST_F(QueryTest, FindJsonIsWhatTheJsonLibraryWrites) {
     for (const char* args : {"--title q", "--title Закон", "--invalid"}) {
         const RunResult r = run(std::string("find --json ") + args);
         ASSERT_EQ(r.exitCode, 0) << args << ": " << r.err;
-        EXPECT_EQ(r.out, json::parse(r.out).dump(2) + "\n") << args;
+        EXPECT_EQ(r.out, nlohmann::ordered_json::parse(r.out).dump(2) + "\n") << args;
     }
     const json found = json::parse(run("find --json --title q").out);
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 3u); // with "Qonun" of the group
     EXPECT_EQ(found[0]["title"], "say \"q\" \\ back\tslash");
     EXPECT_EQ(found[0]["date"], "02.01.2001");
-    EXPECT_EQ(found[1]["date"], "-");
+    EXPECT_EQ(found[2]["title"], "q plain");
+    EXPECT_EQ(found[2]["date"], "-");
 }
 
 // ---- the user's documents ---------------------------------------------------

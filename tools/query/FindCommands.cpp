@@ -163,6 +163,7 @@ void RunFind(CommandContext& context) {
         return;
     }
     TIdList excluded;
+    excluded.RestrictTo(&result.ids); // only found documents are asked about
     catalogue.ListExcluded(excluded);
     printResults(ListResults(catalogue, result.ids, excluded), args.json, context.out);
 }
