@@ -57,6 +57,7 @@ void openAndList(benchmark::State& state, const TQuery& query) {
                 bases.AddBase(std::make_unique<TBase>(basePath(base), bases.RootNode())));
         const TQueryResult result = RunQuery(query, checked);
         TIdList excluded;
+        excluded.RestrictTo(&result.ids);
         bases.ListExcluded(excluded);
         TTreeNodes resultTree("TreeQuery");
         TSearchResults results(resultTree.AddChild(nullptr, "results"));
