@@ -32,14 +32,15 @@ export XDG_DATA_HOME=$work/home XDG_CONFIG_HOME=$work/home
 list="SELECT id, date, title FROM docs"
 order="ORDER BY date DESC, title"
 names=(open number title_prefix two_word_text date_period in_force four_criteria)
+# Arguments separated by "|".
 kvelo_args=(
   "bases"
-  "find --number N-1234"
-  "find --title $prefix"
-  "find --text ${words[1]} ${words[2]} --whole"
-  "find --date 01.01.2001 31.12.2001"
-  "find --valid"
-  "find --organ 7 --text ${words[3]} --date 01.01.2000 31.12.2010 --valid"
+  "find|--number|N-1234"
+  "find|--title|$prefix"
+  "find|--text|${words[1]} ${words[2]}|--whole"
+  "find|--date|01.01.2001|31.12.2001"
+  "find|--valid"
+  "find|--organ|7|--text|${words[3]}|--date|01.01.2000|31.12.2010|--valid"
 )
 sqls=(
   "SELECT count(*) FROM docs"
@@ -64,7 +65,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 printf '%-14s %12s %10s %12s %10s %7s\n' query kvelo_ms kvelo_MB sqlite_ms sqlite_MB ratio
 for i in "${!names[@]}"; do
-  read -r -a args <<<"${kvelo_args[$i]}"
+  IFS='|' read -r -a args <<<"${kvelo_args[$i]}"
   a=() b=()
   measure "$query" --root "$program" "${args[@]}" >/dev/null # warm-up
   measure sqlite3 "$db" "${sqls[$i]}" >/dev/null

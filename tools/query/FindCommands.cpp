@@ -122,10 +122,17 @@ std::vector<TKveloBase*> chosenBases(TKveloBases& catalogue,
     return bases;
 }
 
-// The result list written in one piece: as lines of "id TAB date TAB
-// title", or as the JSON array json::dump(2) would write.
+// The result list as lines of "id TAB date TAB title", or as the JSON array
+// json::dump(2) would write; written a buffer of about OutputChunk bytes at
+// a time, so a long list costs neither a write per line nor a copy of the
+// whole output.
 void printResults(const std::vector<TResultEntry>& entries, bool asJson, std::ostream& out) {
+    constexpr size_t OutputChunk = 1 << 20;
     std::string text;
+    auto flush = [&] {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    };
     if (asJson) text += entries.empty() ? "[]" : "[";
     for (const TResultEntry& entry : entries) {
         const std::string id = std::to_string(entry.id);
@@ -141,9 +148,10 @@ void printResults(const std::vector<TResultEntry>& entries, bool asJson, std::os
         } else {
             text += id + '\t' + date + '\t' + title + '\n';
         }
+        if (text.size() >= OutputChunk) flush();
     }
     if (asJson) text += entries.empty() ? "\n" : "\n]\n";
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    flush();
 }
 
 void printNames(const TCodeNameList& names, std::ostream& out) {
