@@ -17,7 +17,7 @@ bench=$(find_exe bench_search)
 generator=$(find_exe bench_search_sqlite)
 
 # The bases (built once by the benchmark), the program folder and the database.
-"$bench" --benchmark_filter='^BM_NumberLookup$' --benchmark_min_time=0.001 >/dev/null
+"$bench" --benchmark_filter='^BM_NumberLookup$' --benchmark_min_time=0.001 >/dev/null 2>&1
 program=$work/program
 mkdir -p "$program/DATA" "$work/home"
 ln -sf "$work/base0.phb" "$program/DATA/base0.phb"
@@ -55,11 +55,11 @@ sqls=(
 
 # One run: "milliseconds peak-KB" of the command.
 measure() {
-  local start end rss
+  local start end
   start=$(date +%s%N)
-  rss=$( { /usr/bin/time -f '%M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1)
+  /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null 2>&1
   end=$(date +%s%N)
-  echo "$(((end - start) / 1000)) $rss"
+  echo "$(((end - start) / 1000)) $(tail -n 1 "$work/rss")"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
