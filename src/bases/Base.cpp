@@ -22,6 +22,10 @@ const TDateTime CommentFieldsSince = *EncodeDate(2004, 1, 27);
 // not read, which bounds every recursion over the tree.
 constexpr size_t MaxFolderDepth = 256;
 
+// The fields of a document table entry.
+constexpr size_t DocIdField = 0;
+constexpr size_t RecordOffsetField = 4;
+
 std::string FileNameOf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
@@ -30,12 +34,6 @@ std::string FileNameOf(const std::string& path) {
 void CheckTableInside(const TStream& stream, int64_t offset, int64_t count, int64_t entrySize) {
     if (offset < 0 || offset > stream.Size() || count * entrySize > stream.Size() - offset)
         throw EReadError("Table lies outside the file");
-}
-
-int32_t LittleI32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
 }
 
 // Replaces `target`'s directory entry by a copy of `source` (by rename), so
@@ -86,7 +84,7 @@ TBase::TBase(const std::string& path, TTreeNode* parent, BaseOpenOptions options
     } else {
         data_ = file_.get();
     }
-    ReadDocTable();
+    MapDocTable();
     if (mode_ == StorageMode::Companion) OpenDocFile();
     AddBaseNode(parent);
     opened_ = true;
@@ -141,17 +139,11 @@ bool TBase::OpenCompanion() {
     return true;
 }
 
-void TBase::ReadDocTable() {
+void TBase::MapDocTable() {
     const int64_t count = header_.docCount;
     CheckTableInside(*data_, header_.docTableOffset, count, DocTableEntrySize);
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) * DocTableEntrySize);
-    data_->SetPosition(header_.docTableOffset);
-    data_->ReadBuffer(bytes.data(), bytes.size());
-    docs_.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < docs_.size(); ++i) {
-        const uint8_t* entry = bytes.data() + i * DocTableEntrySize;
-        docs_[i] = {LittleI32(entry), LittleI32(entry + 4)};
-    }
+    docs_ = TMappedTable(file_->Data(), header_.docTableOffset, static_cast<size_t>(count),
+                         DocTableEntrySize, crypt_.get());
 }
 
 void TBase::OpenDocFile() {
@@ -164,17 +156,13 @@ void TBase::OpenDocFile() {
     }
     const int64_t count = companionHeader_.companionCount;
     // Every document needs its entry; a shorter table is a damaged companion.
-    if (count < static_cast<int64_t>(docs_.size()))
+    if (count < static_cast<int64_t>(docs_.Count()))
         throw EReadError("Companion table shorter than the document table");
     CheckTableInside(*companionData_, companionHeader_.companionTableOffset, count,
                      CompanionTableEntrySize);
-    std::vector<uint8_t> bytes(static_cast<size_t>(count) * CompanionTableEntrySize);
-    companionData_->SetPosition(companionHeader_.companionTableOffset);
-    companionData_->ReadBuffer(bytes.data(), bytes.size());
-    bodyOffsets_.resize(static_cast<size_t>(count));
-    for (size_t i = 0; i < bodyOffsets_.size(); ++i)
-        bodyOffsets_[i] =
-            LittleI32(bytes.data() + i * CompanionTableEntrySize + CompanionBodyOffsetField);
+    bodyOffsets_ =
+        TMappedTable(companionFile_->Data(), companionHeader_.companionTableOffset,
+                     static_cast<size_t>(count), CompanionTableEntrySize, companionCrypt_.get());
 }
 
 void TBase::AddBaseNode(TTreeNode* parent) {
@@ -189,31 +177,51 @@ void TBase::AddBaseNode(TTreeNode* parent) {
 
 // --- documents --------------------------------------------------------------------
 
-bool TBase::SelectDoc(int32_t docId) {
-    int64_t low = 0, high = static_cast<int64_t>(docs_.size()) - 1;
+std::optional<size_t> TBase::FindDoc(int32_t docId) const {
+    const size_t count = docs_.Count();
+    // The table is sorted by identifier: one outside its first and last is
+    // not in it. A catalogue asks every base in turn, so this is the common case.
+    if (count == 0 || docId < docs_.I32(0, DocIdField) || docId > docs_.I32(count - 1, DocIdField))
+        return std::nullopt;
+    int64_t low = 0, high = static_cast<int64_t>(count) - 1;
     bool hit = false;
     while (high >= low) {
         const int64_t mid = (low + high) / 2;
-        if (docs_[static_cast<size_t>(mid)].docId < docId) {
+        const int32_t midId = docs_.I32(static_cast<size_t>(mid), DocIdField);
+        if (midId < docId) {
             low = mid + 1;
         } else {
             high = mid - 1;
-            if (docs_[static_cast<size_t>(mid)].docId == docId) hit = true;
+            if (midId == docId) hit = true;
         }
     }
-    if (!hit) return false;
-    const auto index = static_cast<size_t>(low);
+    if (!hit) return std::nullopt;
+    return static_cast<size_t>(low);
+}
+
+bool TBase::SelectDoc(int32_t docId) {
+    const std::optional<size_t> index = FindDoc(docId);
+    return index && SelectEntry(*index, docId);
+}
+
+bool TBase::SelectEntry(size_t index, int32_t docId) {
     // An entry pointing before the start of a file cannot be read at all.
-    const int32_t recordOffset = docs_[index].recordOffset;
-    const int32_t bodyOffset = mode_ == StorageMode::Companion ? bodyOffsets_[index] : 0;
+    const int32_t recordOffset = docs_.I32(index, RecordOffsetField);
+    const int32_t bodyOffset =
+        mode_ == StorageMode::Companion ? bodyOffsets_.I32(index, CompanionBodyOffsetField) : 0;
     if (recordOffset < 0 || bodyOffset < 0) return false;
     currentId_ = docId;
+    currentIndex_ = index;
     data_->SetPosition(recordOffset);
     if (mode_ == StorageMode::Companion) {
         currentBodyOffset_ = bodyOffset;
         companionData_->SetPosition(bodyOffset);
     }
     return true;
+}
+
+bool TBase::Reselect() {
+    return currentIndex_ ? SelectEntry(*currentIndex_, currentId_) : SelectDoc(currentId_);
 }
 
 void TBase::SkipTitle() {
@@ -319,9 +327,9 @@ int32_t TBase::GetRecordCount() {
 }
 
 void TBase::ListAllDocs(TIdList& ids) {
-    ids.Reserve(ids.Count() + docs_.size());
-    for (const DocEntry& entry : docs_)
-        ids.Add(entry.docId);
+    ids.Reserve(ids.Count() + docs_.Count());
+    for (size_t i = 0; i < docs_.Count(); ++i)
+        ids.Add(docs_.I32(i, DocIdField));
 }
 
 // --- indexes ----------------------------------------------------------------------

@@ -1,13 +1,14 @@
-// TBase: one base file opened read-only through a memory map, with its
-// document table in memory and everything else (records, folders, bodies)
-// read on demand by seeking; optionally scrambled, optionally with its
-// bodies in a companion file.
+// TBase: one base file opened read-only through a memory map. Opening reads
+// the headers only; the document table is read in place from the map and
+// everything else (records, folders, bodies) on demand by seeking;
+// optionally scrambled, optionally with its bodies in a companion file.
 #pragma once
 
 #include "bases/BaseFormat.h"
 #include "bases/BaseIndexes.h"
 #include "bases/Inflate.h"
 #include "bases/KveloBase.h"
+#include "bases/MappedTable.h"
 
 #include <cstdint>
 #include <functional>
@@ -112,18 +113,17 @@ public:
     void SetIconPath(std::string path) { iconPath_ = std::move(path); }
 
 private:
-    struct DocEntry {
-        int32_t docId;
-        int32_t recordOffset;
-    };
-
     bool OpenCompanion();
     bool OpenCompanionFile();
     bool RestoreCompanionFromSpare();
-    void ReadDocTable();
+    void MapDocTable();
     void AddBaseNode(TTreeNode* parent);
+    // The index of `docId` in the document table; nothing when it is not there.
+    std::optional<size_t> FindDoc(int32_t docId) const;
+    // Makes entry `index` (of `docId`) current unless its offsets are unusable.
+    bool SelectEntry(size_t index, int32_t docId);
     // Re-selects the current document; the data stream is then at its record.
-    bool Reselect() { return SelectDoc(currentId_); }
+    bool Reselect();
     bool HasCommentFields();
     void SkipTitle();
     void SkipTitleAndComment();
@@ -153,8 +153,9 @@ private:
 
     std::unique_ptr<TFileStream> file_;
     std::unique_ptr<TCryptStream> crypt_;
-    TStream* data_ = nullptr; // file_ or crypt_
-    std::vector<DocEntry> docs_;
+    TStream* data_ = nullptr;               // file_ or crypt_
+    TMappedTable docs_;                     // (docId, recordOffset) per document, sorted by docId
+    std::optional<size_t> currentIndex_;    // the current document's entry; none before the first
     std::map<int64_t, int64_t> readBlocks_; // folder blocks in the tree: start -> end
 
     std::unique_ptr<TFileStream> companionFile_;
@@ -162,7 +163,7 @@ private:
     TStream* companionData_ = nullptr; // companionFile_ or companionCrypt_
     CompanionHeader companionHeader_;
     std::optional<uint16_t> companionKey_;
-    std::vector<int32_t> bodyOffsets_; // companion table: body offset per document table entry
+    TMappedTable bodyOffsets_; // companion table: body offset per document table entry
     int64_t currentBodyOffset_ = 0;
 };
 

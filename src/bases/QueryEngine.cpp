@@ -247,8 +247,36 @@ std::string FormatCount(const std::string& pattern, long long value) {
 
 // --- result folders ------------------------------------------------------------
 
+namespace {
+
+// The tree's compare rule (CompareNodes) for documents.
+bool ListedBefore(const TResultEntry& a, const TResultEntry& b) {
+    if (a.date > b.date) return true;
+    if (a.date < b.date) return false;
+    return a.title < b.title;
+}
+
+} // namespace
+
+std::vector<TResultEntry> ListResults(TKveloBases& catalogue, const TIdList& ids,
+                                      const TIdList& excluded) {
+    std::vector<TResultEntry> entries;
+    entries.reserve(ids.Count());
+    for (int32_t id : ids) {
+        if (!catalogue.SelectDoc(id)) continue;
+        std::string title = catalogue.GetTitle();
+        if (title.size() > TSearchResults::MaxTitleBytes)
+            title.resize(TSearchResults::MaxTitleBytes);
+        entries.push_back({catalogue.GetDate(), std::move(title), id, excluded.Contains(id)});
+    }
+    // Stable, as SortChildren is: the sort keys are read once, not per comparison.
+    std::stable_sort(entries.begin(), entries.end(), ListedBefore);
+    return entries;
+}
+
 TTreeNode* TSearchResults::AddFolder(TKveloBases& catalogue, const TIdList& ids,
                                      const TIdList& excluded, const std::string& folderPattern) {
+    std::vector<TResultEntry> entries = ListResults(catalogue, ids, excluded);
     ++counter_;
     for (int i = 0; i < root_->Count(); ++i)
         root_->Item(i)->Collapse();
@@ -258,20 +286,16 @@ TTreeNode* TSearchResults::AddFolder(TKveloBases& catalogue, const TIdList& ids,
     folder->SetImageIndex(image::Folder);
     folder->SetSelectedIndex(image::FolderOpen);
     folder->SetObject(TDocInfo::New());
-    for (int32_t id : ids) {
-        if (!catalogue.SelectDoc(id)) continue;
-        std::string title = catalogue.GetTitle();
-        if (title.size() > MaxTitleBytes) title.resize(MaxTitleBytes);
+    for (TResultEntry& entry : entries) {
         auto record = TDocInfo::New();
-        record->DocId = id;
-        record->Date = catalogue.GetDate();
-        TTreeNode* entry = tree.AddChild(folder, std::move(title));
-        const int image = excluded.Contains(id) ? image::Excluded : image::Document;
-        entry->SetImageIndex(image);
-        entry->SetSelectedIndex(image);
-        entry->SetObject(std::move(record));
+        record->DocId = entry.id;
+        record->Date = entry.date;
+        TTreeNode* node = tree.AddChild(folder, std::move(entry.title));
+        const int image = entry.excluded ? image::Excluded : image::Document;
+        node->SetImageIndex(image);
+        node->SetSelectedIndex(image);
+        node->SetObject(std::move(record));
     }
-    SortChildren(folder);
     folder->Expand();
     tree.EndUpdate();
     return folder;

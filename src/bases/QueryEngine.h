@@ -66,6 +66,21 @@ const char* EmptyResultKey(const TQueryResult& result);
 // never reaches printf.
 std::string FormatCount(const std::string& pattern, long long value);
 
+// One entry of a result list.
+struct TResultEntry {
+    TDateTime date;
+    std::string title; // code page 1251, cut to TSearchResults::MaxTitleBytes
+    int32_t id;
+    bool excluded;
+};
+
+// The result list of `ids`: an entry per identifier that `catalogue` selects,
+// with its title and date, marked when `excluded` holds it, sorted by the
+// tree's compare rule for documents (newest first, then by title bytes;
+// equal entries in the order of `ids`).
+std::vector<TResultEntry> ListResults(TKveloBases& catalogue, const TIdList& ids,
+                                      const TIdList& excluded);
+
 // The result folders under the root of the search tree and their counter,
 // which only ever grows (clearing the folders keeps it).
 class TSearchResults {
@@ -76,9 +91,8 @@ public:
     explicit TSearchResults(TTreeNode* root) : root_(root) {}
 
     // Adds folder Format(folderPattern, ++counter) as the root's last child
-    // with an entry per identifier that `catalogue` selects (title cut to 255
-    // bytes, its date, image 18 for identifiers in `excluded`, else 4),
-    // sorted by the tree's compare rule. The other folders are collapsed.
+    // with the entries of ListResults (image 18 for excluded ones, else 4).
+    // The other folders are collapsed.
     TTreeNode* AddFolder(TKveloBases& catalogue, const TIdList& ids, const TIdList& excluded,
                          const std::string& folderPattern);
     // Deletes every folder, last to first.

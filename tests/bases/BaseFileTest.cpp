@@ -146,6 +146,54 @@ TEST_F(BaseFileTest, ScrambledBaseReadsLikeAPlainOne) {
     EXPECT_EQ(located->Text(), "Three");
 }
 
+// The document table is read in place, descrambled byte by byte: every
+// entry selects its own record, and identifiers between, before or after the
+// entries select nothing, in every storage and scrambling.
+TEST_F(BaseFileTest, TableEntriesSelectTheirRecordsAndNothingElse) {
+    const int32_t ids[] = {-70000, 3, 0x01020304, 0x7F00FF01};
+    std::vector<json> docs;
+    for (int32_t id : ids)
+        docs.push_back(Doc(id, "T" + std::to_string(id)));
+    struct Case {
+        const char* file;
+        bool companion;
+        int scrambleKey;
+        int companionKey;
+    };
+    const Case cases[] = {
+        {"plain.phb", false, 0, 0},
+        {"scrambled.phb", false, 0x7A31C5, 0},
+        {"companion.kvl", true, 0, 0},
+        {"both.kvl", true, 99, 4321},
+    };
+    for (const Case& c : cases) {
+        json m = FlatBase("T", docs);
+        if (c.companion) {
+            m["storage"] = "companion";
+            m["baseDate"] = "01.01.2010";
+        }
+        m["scrambleKey"] = c.scrambleKey;
+        if (c.companionKey) m["companionKey"] = c.companionKey;
+        BaseOpenOptions options;
+        options.companionKey = [&](const std::string&) -> std::optional<uint16_t> {
+            return uint16_t(c.companionKey);
+        };
+        auto base = tree.Open(Pack(m, dir.File(c.file)), options);
+        ASSERT_TRUE(base->Opened()) << c.file;
+        for (int32_t id : ids) {
+            ASSERT_TRUE(base->SelectDoc(id)) << c.file << ' ' << id;
+            EXPECT_EQ(base->GetTitle(), "T" + std::to_string(id)) << c.file;
+            EXPECT_EQ(BodyText(base->GetDocStream()), "{\\rtf1 body}") << c.file;
+        }
+        for (int32_t id : {-70001, 0, 4, 0x01020303, 0x7F00FF02, INT32_MIN, INT32_MAX})
+            EXPECT_FALSE(base->SelectDoc(id)) << c.file << ' ' << id;
+        EXPECT_EQ(base->GetTitle(), "T2130771713") << c.file; // the last selected stays current
+        TIdList all;
+        base->ListAllDocs(all);
+        EXPECT_EQ(all.Items(), std::vector<int32_t>(std::begin(ids), std::end(ids))) << c.file;
+    }
+}
+
 TEST_F(BaseFileTest, ScrambleKeyWithZeroLowBitsChangesNothing) {
     json m = Nested();
     const auto plain = ReadBytes(Pack(m, dir.File("plain.phb")));

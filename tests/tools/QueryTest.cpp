@@ -290,6 +290,31 @@ TEST_F(QueryTest, FindLinesAndEmptyResults) {
     EXPECT_EQ(run("find --date 1.1.2000 --whole").exitCode, 1);
 }
 
+// The JSON list is written by hand in one piece: it must stay byte for byte
+// what the JSON library writes, escapes included.
+TEST_F(QueryTest, FindJsonIsWhatTheJsonLibraryWrites) {
+    kvelo::pack::PackBase(json::parse(R"({
+      "name": "Escapes", "storage": "companion", "baseDate": "01.01.2010",
+      "tree": [{"doc": 31}, {"doc": 32}],
+      "documents": [
+        {"id": 31, "title": "say \"q\" \\ back\tslash", "date": "02.01.2001",
+         "text": "{\\rtf1 x}"},
+        {"id": 32, "title": "q plain", "text": "{\\rtf1 x}"}]
+    })"),
+                          dir.Path(), root + "/DATA/escapes.buk");
+    for (const char* args : {"--title q", "--title Закон", "--invalid"}) {
+        const RunResult r = run(std::string("find --json ") + args);
+        ASSERT_EQ(r.exitCode, 0) << args << ": " << r.err;
+        EXPECT_EQ(r.out, nlohmann::ordered_json::parse(r.out).dump(2) + "\n") << args;
+    }
+    const json found = json::parse(run("find --json --title q").out);
+    ASSERT_EQ(found.size(), 3u); // with "Qonun" of the group
+    EXPECT_EQ(found[0]["title"], "say \"q\" \\ back\tslash");
+    EXPECT_EQ(found[0]["date"], "02.01.2001");
+    EXPECT_EQ(found[2]["title"], "q plain");
+    EXPECT_EQ(found[2]["date"], "-");
+}
+
 // ---- the user's documents ---------------------------------------------------
 
 // A user folder written by the program's own user base and bookmark store.

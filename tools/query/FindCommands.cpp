@@ -4,12 +4,10 @@
 
 #include "bases/Base.h"
 #include "bases/Catalogue.h"
-#include "bases/NodeKinds.h"
 #include "bases/QueryEngine.h"
 #include "bases/WordForms.h"
 #include "platform/Cp1251.h"
 #include "platform/DateTime.h"
-#include "platform/TreeNodes.h"
 #include "settings/Settings.h"
 
 #include <nlohmann/json.hpp>
@@ -127,22 +125,36 @@ std::vector<TKveloBase*> chosenBases(TKveloBases& catalogue,
     return bases;
 }
 
-void printFolder(TTreeNode* folder, bool asJson, std::ostream& out) {
-    json list = json::array();
-    for (int i = 0; i < folder->Count(); ++i) {
-        TTreeNode* entry = folder->Item(i);
-        const TDocInfo* record = NodeRecord(entry);
-        const std::string date = record->Date == 0 ? "-" : DateToStr(record->Date);
-        const std::string title = cp1251::toUtf8(entry->Text());
-        if (asJson)
-            list.push_back({{"id", record->DocId},
-                            {"date", date},
-                            {"title", title},
-                            {"excluded", entry->ImageIndex() == image::Excluded}});
-        else
-            out << record->DocId << '\t' << date << '\t' << title << '\n';
+// The result list as lines of "id TAB date TAB title", or as the JSON array
+// json::dump(2) would write; written a buffer of about OutputChunk bytes at
+// a time, so a long list costs neither a write per line nor a copy of the
+// whole output.
+void printResults(const std::vector<TResultEntry>& entries, bool asJson, std::ostream& out) {
+    constexpr size_t OutputChunk = 1 << 20;
+    std::string text;
+    auto flush = [&] {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    };
+    if (asJson) text += entries.empty() ? "[]" : "[";
+    for (const TResultEntry& entry : entries) {
+        const std::string id = std::to_string(entry.id);
+        const std::string date = entry.date == 0 ? "-" : DateToStr(entry.date);
+        const std::string title = cp1251::toUtf8(entry.title);
+        if (asJson) {
+            text += &entry == &entries.front() ? "\n  {\n    \"id\": " : ",\n  {\n    \"id\": ";
+            text += id;
+            text += ",\n    \"date\": " + json(date).dump();
+            text += ",\n    \"title\": " + json(title).dump();
+            text += entry.excluded ? ",\n    \"excluded\": true\n  }"
+                                   : ",\n    \"excluded\": false\n  }";
+        } else {
+            text += id + '\t' + date + '\t' + title + '\n';
+        }
+        if (text.size() >= OutputChunk) flush();
     }
-    if (asJson) out << list.dump(2) << '\n';
+    if (asJson) text += entries.empty() ? "\n" : "\n]\n";
+    flush();
 }
 
 void printNames(const TCodeNameList& names, std::ostream& out) {
@@ -162,10 +174,9 @@ void RunFind(CommandContext& context) {
         return;
     }
     TIdList excluded;
+    excluded.RestrictTo(&result.ids); // only found documents are asked about
     catalogue.ListExcluded(excluded);
-    TTreeNodes tree("TreeQuery");
-    TSearchResults results(tree.AddChild(nullptr, "results"));
-    printFolder(results.AddFolder(catalogue, result.ids, excluded, "%d"), args.json, context.out);
+    printResults(ListResults(catalogue, result.ids, excluded), args.json, context.out);
 }
 
 void RunTypes(CommandContext& context) {

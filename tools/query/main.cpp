@@ -10,6 +10,7 @@
 #include "platform/Cp1251.h"
 #include "settings/Settings.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -87,6 +88,12 @@ int run(int argc, char** argv) {
                   << kvelo::cp1251::toUtf8(skipped.reason) << '\n';
     CommandContext context{catalogue, {argv + i + 1, argv + argc}, std::cout};
     command(context);
+    if (!writes) {
+        // Nothing is left to write: the system frees the catalogue's memory
+        // and maps at exit faster than its destructors would.
+        std::cout.flush();
+        std::_Exit(0);
+    }
     kvelo::FreeIniFiles();
     return 0;
 }
