@@ -20,18 +20,6 @@ namespace {
 const QString kUrl = QStringLiteral("url");
 const QChar kBlankMarker = QLatin1Char('~');
 
-// Every change made while it lives is one undo step, also when one throws.
-class UndoGroup {
-public:
-    explicit UndoGroup(QTextDocument& document) : cursor_(&document) { cursor_.beginEditBlock(); }
-    ~UndoGroup() { cursor_.endEditBlock(); }
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    QTextCursor cursor_;
-};
-
 // Repainting suspended while it lives.
 class PaintSuspension {
 public:
@@ -322,7 +310,7 @@ void ConvertToDOSBlank(QTextEdit& editor) {
     if (end - 1 > start && document.findBlock(end).position() == end) --end;
     if (!SameContainer(TItemList::Around(document, start), TItemList::Around(document, end)))
         return;
-    UndoGroup group(document);
+    TUndoGroup group(&document);
     const qreal width = WidestLine(document, start, end) +
                         QFontMetricsF(document.defaultFont()).horizontalAdvance(QLatin1Char(' '));
     QTextCursor cursor = Range(document, start, end);
@@ -346,7 +334,7 @@ void ConvertToDOSBlank(QTextEdit& editor) {
 void ConvertAllBlanks(QTextEdit& editor, const TBlankNotify& notify) {
     PaintSuspension suspension(editor);
     QTextDocument& document = *editor.document();
-    UndoGroup group(document);
+    TUndoGroup group(&document);
     int from = 0;
     bool stop = false;
     while (ConvertNextBlank(editor, from, notify, stop)) {
@@ -378,7 +366,7 @@ bool FixHyperlinks(QTextEdit& editor) {
         if (fixed != item.Format) fixes.append({item, fixed});
     });
     QTextDocument& document = *editor.document();
-    UndoGroup group(document);
+    TUndoGroup group(&document);
     for (const auto& [item, format] : fixes)
         Range(document, item.Start, item.End).setCharFormat(format);
     return !fixes.isEmpty();
@@ -386,7 +374,7 @@ bool FixHyperlinks(QTextEdit& editor) {
 
 void ConvertOldDocument(QTextEdit& editor, int options, const TBlankNotify& notify) {
     QTextDocument& document = *editor.document();
-    UndoGroup group(document);
+    TUndoGroup group(&document);
     if (options & odFontNames) ReplaceFontNames(document);
     for (QTextTable* table : TopLevelTables(document))
         ConvertTopLevelTable(*table, options);
@@ -398,7 +386,7 @@ bool FormatMainTable(QTextEdit& editor) {
     QTextDocument& document = *editor.document();
     QVector<std::pair<QTextTable*, bool>> tables;
     CollectTables(*document.rootFrame(), false, tables);
-    UndoGroup group(document);
+    TUndoGroup group(&document);
     bool changed = false;
     for (const auto& [table, inCell] : tables) {
         QTextTableFormat format = table->format();
@@ -426,7 +414,7 @@ QVector<TPictureEntry> ListPictures(const QTextDocument& document) {
 
 void ReplacePictures(QTextEdit& editor, const QVector<TPictureReplacement>& replacements) {
     QTextDocument& document = *editor.document();
-    UndoGroup group(document);
+    TUndoGroup group(&document);
     for (const TPictureReplacement& replacement : replacements) {
         const QTextCharFormat original = PictureFormatAt(document, replacement.Position);
         if (!IsPicture(original)) continue;

@@ -95,6 +95,19 @@ QTextCharFormat TypingFormat(QTextCharFormat format);
 QString ItemTagOf(const QTextFormat& format);
 void SetItemTag(QTextCharFormat& format, const QString& tag);
 
+// Every change made to a document while it lives is one undo step, also
+// when one throws.
+class TUndoGroup {
+public:
+    explicit TUndoGroup(QTextDocument* document) : cursor_(document) { cursor_.beginEditBlock(); }
+    ~TUndoGroup() { cursor_.endEditBlock(); }
+    TUndoGroup(const TUndoGroup&) = delete;
+    TUndoGroup& operator=(const TUndoGroup&) = delete;
+
+private:
+    QTextCursor cursor_;
+};
+
 // Inserts a checkpoint named `name` at the cursor (one undo step when the
 // cursor's document records undo).
 void InsertCheckpoint(QTextCursor& cursor, const QString& name);

@@ -127,19 +127,6 @@ QString RV_CreatePropertyStr(const QString& name, const QString& value, const QS
 
 namespace {
 
-// Groups every change made while it lives into one undo step, also when the
-// change throws.
-class UndoGroup {
-public:
-    explicit UndoGroup(QTextDocument& document) : cursor_(&document) { cursor_.beginEditBlock(); }
-    ~UndoGroup() { cursor_.endEditBlock(); }
-    UndoGroup(const UndoGroup&) = delete;
-    UndoGroup& operator=(const UndoGroup&) = delete;
-
-private:
-    QTextCursor cursor_;
-};
-
 QString UrlOf(const TRVItem& item) {
     return RV_GetItemProperty(ItemTagOf(item.Format), kUrl);
 }
@@ -246,7 +233,7 @@ void RV_DeleteHyperLink(QTextEdit& editor) {
 
 void RV_InsertHyperLink(QTextEdit& editor, const QString& text, const QString& target) {
     if (!RV_GetCurrentItemNo(editor)) return;
-    UndoGroup group(*editor.document());
+    TUndoGroup group(editor.document());
     QTextCursor cursor = editor.textCursor();
     cursor.removeSelectedText();
     const int start = cursor.position();
@@ -476,7 +463,7 @@ void TRichViewConversion::RemoveProperty(const QString& name) {
 }
 
 void TRichViewConversion::Apply(QTextEdit& editor) {
-    UndoGroup group(*editor.document());
+    TUndoGroup group(editor.document());
     if (FontMask) ApplyFont(editor);
     if (ParaMask) ApplyParagraphs(editor);
     if (!SetProperties.isEmpty() || !RemoveProperties.isEmpty()) Options |= ApplyProperties;

@@ -4,6 +4,7 @@
 #include "richedit/RtfBridge.h"
 #include "richedit/RvItems.h"
 #include "rtfengine/model/Image.h"
+#include "richedit/SamplePictures.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -17,6 +18,8 @@
 
 namespace kvelo::richedit {
 namespace {
+
+using namespace samples;
 
 QString Q(const char* text) {
     return QString::fromUtf8(text);
@@ -58,44 +61,6 @@ struct Editor {
 
     QTextEdit edit;
 };
-
-QByteArray Encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-QImage OneColour(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(40, 120, 200));
-    return image;
-}
-
-// A photograph-like picture: smooth shading with grain.
-QImage Photograph() {
-    QImage image(240, 180, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const int grain = int((seed >> 16) % 24) - 12;
-            const auto channel = [&](double v) { return std::clamp(int(v) + grain, 0, 255); };
-            image.setPixel(x, y,
-                           qRgb(channel(128 + 100 * std::sin(x / 23.0)),
-                                channel(128 + 90 * std::cos(y / 17.0)), channel((x + y) / 2.0)));
-        }
-    return image;
-}
-
-TRichPicture BmpPicture(const QImage& image, const QString& name = {}) {
-    TRichPicture picture;
-    picture.Bytes = Encoded(image, "BMP");
-    picture.Kind = KindOf(TPictureKind::Dib);
-    picture.Name = name;
-    return picture;
-}
 
 // A placeable WMF of 1 x 1 inch, red in its top-left quarter.
 TRichPicture WmfPicture() {

@@ -3,6 +3,7 @@
 #include "richedit/Cleanup.h"
 #include "richedit/RichEdit.h"
 #include "rtfengine/model/Image.h"
+#include "richedit/SamplePictures.h"
 #include "view/FormConvertPicture.h"
 #include "view/RichViewFrame.h"
 
@@ -23,41 +24,12 @@
 namespace kvelo {
 namespace {
 
+using namespace richedit::samples;
+
 using namespace richedit;
 
 QString Q(const char* text) {
     return QString::fromUtf8(text);
-}
-
-TRichPicture BmpPicture(const QImage& image, const QString& name = {}) {
-    TRichPicture picture;
-    QBuffer buffer(&picture.Bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "BMP");
-    picture.Kind = static_cast<int>(TPictureKind::Dib);
-    picture.Name = name;
-    return picture;
-}
-
-QImage OneColour(int side) {
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(QColor(200, 30, 30));
-    return image;
-}
-
-QImage Photograph() {
-    QImage image(200, 150, QImage::Format_RGB32);
-    quint32 seed = 7;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            seed = seed * 1103515245u + 12345u;
-            const int grain = int((seed >> 16) % 24) - 12;
-            const auto channel = [&](double v) { return std::clamp(int(v) + grain, 0, 255); };
-            image.setPixel(x, y,
-                           qRgb(channel(128 + 100 * std::sin(x / 19.0)),
-                                channel(128 + 90 * std::cos(y / 13.0)), channel(x)));
-        }
-    return image;
 }
 
 class RichViewToolsTest : public ::testing::Test {
@@ -86,8 +58,8 @@ protected:
 
 TEST_F(RichViewToolsTest, DialogListsProposesAndAppliesTheChosenFormsAsOneUndoStep) {
     QTextCursor cursor(&document());
-    InsertPicture(cursor, BmpPicture(OneColour(100)));
-    InsertPicture(cursor, BmpPicture(OneColour(1), Q("Dot")));
+    InsertPicture(cursor, BmpPicture(OneColour(100, 100)));
+    InsertPicture(cursor, BmpPicture(OneColour(1, 1), Q("Dot")));
     InsertPicture(cursor, BmpPicture(Photograph()));
     document().setModified(false);
 
@@ -124,7 +96,7 @@ TEST_F(RichViewToolsTest, DialogListsProposesAndAppliesTheChosenFormsAsOneUndoSt
 
 TEST_F(RichViewToolsTest, CancelChangesNothing) {
     QTextCursor cursor(&document());
-    InsertPicture(cursor, BmpPicture(OneColour(100)));
+    InsertPicture(cursor, BmpPicture(OneColour(100, 100)));
     tools->RunDialog = [](TFormConvertPicture& dialog) {
         EXPECT_EQ(dialog.TargetOf(0), int(TPictureForm::Png));
         return false;
