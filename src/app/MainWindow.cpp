@@ -113,6 +113,8 @@ QAction* TFrmMain::Action(const QString& name) const {
 void TFrmMain::shareCatalogueWithEditors() {
     TRichViewContext context;
     context.Catalogue = &catalogue_->Bases();
+    TreeBase()->setDragEnabled(true);
+    TreeBase()->setDragDropMode(QAbstractItemView::DragOnly);
     context.CatalogueTree = TreeBase();
     context.SelectedDocId = [this] {
         TTreeNode* node = TreeBase()->Selected();

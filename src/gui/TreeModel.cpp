@@ -71,7 +71,8 @@ QVariant TreeModel::data(const QModelIndex& index, int role) const {
 Qt::ItemFlags TreeModel::flags(const QModelIndex& index) const {
     const TTreeNode* node = NodeAt(index);
     if (!node) return Qt::NoItemFlags;
-    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // Dragging is the view's choice (only the catalogue tree starts drags).
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
     return rename_ && node->Level() > 0 ? flags | Qt::ItemIsEditable : flags;
 }
 

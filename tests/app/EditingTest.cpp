@@ -11,6 +11,7 @@
 #include "platform/Streams.h"
 #include "search/UserEdit.h"
 #include "view/FrmView.h"
+#include "view/RichViewFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,6 +138,19 @@ TEST_F(EditingTest, TheEditKeyIsNamedInTheButtonsTip) {
     EXPECT_TRUE(edit()->toolTip().contains(
         QKeySequence(QStringLiteral("Ctrl+E")).toString(QKeySequence::NativeText)))
         << edit()->toolTip().toStdString();
+}
+
+TEST_F(EditingTest, TheCatalogueTreeDragsTheSelectedDocumentToTheEditors) {
+    const int docId = newDocument("Drag");
+    TTreeView& tree = *main->TreeBase();
+    EXPECT_TRUE(tree.dragEnabled());
+    EXPECT_TRUE(tree.model()->flags(tree.currentIndex()) & Qt::ItemIsDragEnabled);
+    const TRichViewContext& context = ProgramRichViewContext();
+    EXPECT_EQ(context.CatalogueTree.data(), &tree);
+    ASSERT_TRUE(context.SelectedDocId);
+    EXPECT_EQ(context.SelectedDocId(), docId);
+    tree.Select(user().RootNode());
+    EXPECT_EQ(context.SelectedDocId(), 0);
 }
 
 TEST_F(EditingTest, TheUsersDocumentsOpenInTheEditorFrameWhateverTheirBody) {
