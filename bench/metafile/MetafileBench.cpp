@@ -5,7 +5,12 @@
 
 #include "metafile/Metafile.h"
 
-#include <QGuiApplication>
+#include "platform/Streams.h"
+#include "rtfengine/viewer/RtfViewer.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
 #include <QImage>
 #include <QPainter>
 
@@ -77,11 +82,54 @@ void BM_PlayCorpusMetafiles(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayCorpusMetafiles)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 
+// Scrolling a document screen by screen in a 1000 x 800 viewer, each frame
+// painted: a real document with 40 metafile pictures (a scientific paper's
+// charts) against generated text of the same length with no pictures. The
+// time per frame should be of the same order.
+std::string metafileDocument() {
+    QFile file(QStringLiteral(KVELO_CORPUS_DIR "/rtf/files/rjs-wmf.rtf"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll().toStdString();
+}
+
+std::string textDocument(std::size_t bytes) {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+    for (int paragraph = 0; rtf.size() < bytes; ++paragraph)
+        rtf += "Paragraph " + std::to_string(paragraph) +
+               " of plain text that fills the lines of the screen as a letter does.\\par\n";
+    return rtf + "}";
+}
+
+void BM_ScrollFrame(benchmark::State& state) {
+    const std::string metafiles = metafileDocument();
+    if (metafiles.empty()) {
+        state.SkipWithError("no corpus");
+        return;
+    }
+    const std::string rtf = state.range(0) ? metafiles : textDocument(metafiles.size());
+    kvelo::TRtfViewer viewer;
+    viewer.resize(1000, 800);
+    kvelo::TByteViewStream body(reinterpret_cast<const uint8_t*>(rtf.data()),
+                                rtf.size());
+    viewer.LoadFromStream(body);
+    QScrollBar& bar = *viewer.verticalScrollBar();
+    QImage screen(viewer.viewport()->size(), QImage::Format_RGB32);
+    int frames = 0;
+    for (auto _ : state) {
+        const int next = bar.value() + bar.pageStep();
+        bar.setValue(next > bar.maximum() ? 0 : next);
+        viewer.viewport()->render(&screen);
+        ++frames;
+    }
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_ScrollFrame)->ArgName("metafiles")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
