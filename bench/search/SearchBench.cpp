@@ -147,14 +147,8 @@ void BM_OneWordAllForms(benchmark::State& state) {
 }
 
 void BM_FourCriteriaAllForms(benchmark::State& state) {
-    TQuery q;
-    q.organCodes = {7};
-    q.text = commonWord(10);
-    q.date = TDateCondition::Period;
-    q.from = *EncodeDate(2000, 1, 1);
-    q.to = *EncodeDate(2010, 12, 31);
-    q.validity = TValidity::InForce;
-    runWithForms(state, q);
+    for (const NamedQuery& query : queries)
+        if (std::string(query.name) == "FourCriteria") runWithForms(state, query.make());
 }
 
 BENCHMARK(BM_OneWordAllForms)->Unit(benchmark::kMillisecond);

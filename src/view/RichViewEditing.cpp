@@ -258,7 +258,7 @@ void TRichViewFrame::createActions() {
     addMenuButton(addAction("actRvCellBorders", "border-all", {}, nullptr), bordersMenu_);
     bar.addAction(addAction("actRvDeleteTable", "delete-table", {}, &TRichViewFrame::deleteTable));
     bar.addSeparator();
-    bar.addAction(addAction("actRvShowSpecial", "show-special", K(Qt::CTRL | Qt::SHIFT | Qt::Key_8),
+    bar.addAction(addAction("actRvShowSpecial", "formatting-marks", K(Qt::CTRL | Qt::SHIFT | Qt::Key_8),
                             &TRichViewFrame::showSpecialCharacters));
     bar.addAction(addAction("actRvTableGrid", "table-grid", {}, &TRichViewFrame::showTableGrid));
     bar.addAction(
