@@ -67,6 +67,7 @@ enum Property : int {
     RtfTableWidthTwips,   // int, table: width of a percent table's \cellx grid
     RtfRowHeightTwips,    // int, cell: \trrh of the row the cell starts in
     RtfPageBreakOnly,     // bool, block: an empty block that only carries a page break
+    RtfGridFiller,        // bool, cell: fills a hole of Qt's rectangular grid; no RTF cell
 
     // Style conversion: what Qt's formats have no property for.
     ParaReadOnly = QTextFormat::UserProperty + 80, // bool, block: the paragraph is not to be edited

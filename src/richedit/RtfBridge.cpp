@@ -446,6 +446,25 @@ QTextTableCellFormat CellFormat(const TCellObj& cell, int rowHeightTwips) {
     return format;
 }
 
+// Qt's grid is rectangular: where a row has fewer cells than the table has
+// columns, Qt adds cells the RTF does not have. They are marked so that
+// writing leaves them out; written as cells they would add columns on every
+// round trip.
+void MarkGridFillers(QTextTable& qtable, const std::vector<TPlacedCell>& placed) {
+    std::vector<std::vector<bool>> own(static_cast<size_t>(qtable.rows()),
+                                       std::vector<bool>(static_cast<size_t>(qtable.columns())));
+    for (const TPlacedCell& p : placed)
+        own[static_cast<size_t>(p.Row)][static_cast<size_t>(p.Column)] = true;
+    for (int r = 0; r < qtable.rows(); ++r)
+        for (int c = 0; c < qtable.columns(); ++c) {
+            QTextTableCell cell = qtable.cellAt(r, c);
+            if (cell.row() != r || cell.column() != c || own[size_t(r)][size_t(c)]) continue;
+            QTextCharFormat format = cell.format();
+            format.setProperty(RtfGridFiller, true);
+            cell.setFormat(format);
+        }
+}
+
 void TDocumentBuilder::AddTable(const TRtfTable& table) {
     int columns = 0;
     const std::vector<TPlacedCell> placed = PlaceCells(table, columns);
@@ -468,6 +487,7 @@ void TDocumentBuilder::AddTable(const TRtfTable& table) {
     std::vector<QTextTableCell> cells;
     for (const TPlacedCell& p : placed)
         cells.push_back(qtable->cellAt(p.Row, p.Column));
+    MarkGridFillers(*qtable, placed);
     std::vector<int> starts;
     for (size_t i = 0; i < placed.size(); ++i) {
         cells[i].setFormat(CellFormat(
@@ -804,6 +824,7 @@ void TModelBuilder::AddTable(const QTextTable& qtable, TCell& container) {
             const QTextTableCell qcell = qtable.cellAt(r, c);
             if (qcell.row() != r || qcell.column() != c) continue;
             const QTextTableCellFormat cellFormat = qcell.format().toTableCellFormat();
+            if (cellFormat.boolProperty(RtfGridFiller) && IsEmptyCell(qcell)) continue;
             TCellObj& cell = row->Cells.emplace_back();
             const int lastColumn = c + qcell.columnSpan() - 1;
             cell.ColSpan = qcell.columnSpan();

@@ -318,6 +318,42 @@ TEST(RtfBridgeTables, EditorTableWithoutWidthsIsWritten) {
     EXPECT_EQ(Shape((*written.Rows[1])[1].Content), (std::vector<std::string>{"mid"}));
 }
 
+// Rows with fewer cells than the table has columns: Qt fills its grid with
+// cells of its own, which must not become RTF cells (they would add columns
+// on every trip).
+TEST(RtfBridgeTables, RowsOfDifferentLengthsKeepTheirCellsRoundTrip) {
+    const std::string rtf =
+        "{\\rtf1\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl a\\cell b\\cell c\\cell\\row"
+        "\\trowd\\cellx3000\\pard\\intbl d\\cell\\row"
+        "\\trowd\\cellx1000\\cellx6500\\pard\\intbl e\\cell f\\cell\\row\\pard}";
+    std::vector<size_t> firstCounts;
+    QByteArray written = Bytes(rtf);
+    for (int trip = 0; trip < 3; ++trip) {
+        SCOPED_TRACE(trip);
+        QTextDocument document;
+        ReadRtf(written, document);
+        written = WriteRtf(document, true);
+        const auto model = Model(written);
+        const TRtfTable* table = nullptr;
+        for (size_t i = 0; i < model->Count() && !table; ++i)
+            if ((*model)[i].Kind() == TBlockKind::Table)
+                table = &static_cast<const TRtfTable&>((*model)[i]);
+        ASSERT_NE(table, nullptr);
+        std::vector<size_t> counts;
+        for (const auto& row : table->Rows) {
+            size_t own = 0;
+            for (size_t c = 0; c < row->Count(); ++c)
+                own += !(*row)[c].IsPlaceholder();
+            counts.push_back(own);
+        }
+        if (trip == 0)
+            firstCounts = counts;
+        else
+            EXPECT_EQ(counts, firstCounts);
+        EXPECT_EQ(counts, (std::vector<size_t>{3, 1, 2}));
+    }
+}
+
 struct TPictureCase {
     const char* name;
     std::string header; // \pict keywords
