@@ -1,9 +1,9 @@
 // libFuzzer target: arbitrary bytes played as a metafile as they are, and
 // as the records of a WMF and of an EMF (after a valid header), onto a small
 // image. Playback must return without a sanitizer finding or a timeout.
+#include "QtFuzzStart.h"
 #include "metafile/Metafile.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -47,15 +47,6 @@ void play(const Bytes& bytes) {
 }
 
 } // namespace
-
-// Qt's font database keeps fontconfig patterns for the life of the process.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv); // fonts need an application
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Bytes input(data, data + size);

@@ -2,25 +2,14 @@
 // reader either refuses them with TNativeFormatError or gives a document
 // that lays out as the editor shows it, and whose writing reads back and
 // writes again to the very same bytes.
+#include "QtFuzzStart.h"
 #include "richedit/NativeFormat.h"
 #include "richedit/RichDocument.h"
 
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <cstdint>
 #include <cstdlib>
-
-// Qt's font database keeps fontconfig patterns for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv); // documents need an application for fonts
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kvelo::richedit;

@@ -1,25 +1,20 @@
 // libFuzzer target: arbitrary bytes read as RTF into an editor document. The
 // engine's reader either refuses them or the bridge gives a document whose
 // RTF reads again and keeps its words a second time round (the same words;
-// their order may change where a table's grid is rebuilt from cell edges). Laying the
-// document out is left to the native format's target: Qt's table layout
-// takes seconds on a cell spanning hundreds of rows, which is Qt's cost, not
-// a fault of the bridge.
+// their order may change where a table's grid is rebuilt from cell edges).
+// Laying the document out is left to the native format's target: Qt's table
+// layout takes seconds on a cell spanning hundreds of rows, which is Qt's
+// cost, not a fault of the bridge.
+#include "QtFuzzStart.h"
 #include "richedit/RichDocument.h"
 #include "richedit/RtfBridge.h"
 
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QTextDocument>
 
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
-
-// Qt's font database keeps fontconfig patterns for the life of the process.
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
 
 namespace {
 
@@ -31,12 +26,6 @@ QStringList Words(const QTextDocument& document) {
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(*argc, *argv); // documents need an application for fonts
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kvelo::richedit;
