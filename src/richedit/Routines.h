@@ -7,6 +7,7 @@
 // checkpoints named "bm_" + the user-visible name.
 #pragma once
 
+#include "richedit/ItemTags.h"
 #include "richedit/RvItems.h"
 
 #include <QString>
@@ -23,13 +24,6 @@ class QTextEdit;
 
 namespace kvelo::richedit {
 
-// Item tags as comma text of name=value pairs (pairs holding a blank, a comma
-// or a quote are enclosed in double quotes, inner quotes doubled).
-QString RV_GetItemProperty(const QString& tag, const QString& name);
-// The tag with name=value set; value "" removes the pair; "" when no pair is left.
-QString RV_SetItemProperty(const QString& tag, const QString& name, const QString& value);
-// The existing comma text with name=value set (value not empty) or unchanged.
-QString RV_CreatePropertyStr(const QString& name, const QString& value, const QString& existing);
 
 // The item at the caret (the first selected item when there is a selection)
 // in the part of its container around the selection (TItemList::Slice).

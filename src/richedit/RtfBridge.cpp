@@ -1,6 +1,7 @@
 #include "richedit/RtfBridge.h"
 
 #include "platform/Cp1251.h"
+#include "richedit/ItemTags.h"
 #include "richedit/RichDocument.h"
 #include "rtfengine/layout/ImageStore.h"
 #include "rtfengine/model/Document.h"
@@ -52,65 +53,6 @@ std::string ToCp(const QString& text) {
         result += (byte <= 0 || byte == uint8_t(kImageChar)) ? '?' : static_cast<char>(byte);
     }
     return result;
-}
-
-// Item tags: comma text of name=value pairs; a pair holding a blank, a comma
-// or a quote is enclosed in quotes with inner quotes doubled. The routines
-// read and write them the same way; this document library cannot use theirs.
-QString TagPair(const QString& name, const QString& value) {
-    QString pair = name + QLatin1Char('=') + value;
-    const bool quote = std::any_of(pair.begin(), pair.end(), [](QChar c) {
-        return c.unicode() <= ' ' || c == QLatin1Char(',') || c == QLatin1Char('"');
-    });
-    if (!quote) return pair;
-    pair.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + pair + QLatin1Char('"');
-}
-
-// Comma text as a string list reads it: blanks outside quotes separate too.
-QStringList TagPairs(const QString& tag) {
-    QStringList pairs;
-    int i = 0;
-    const auto isBlank = [&](int at) { return tag[at].unicode() <= ' '; };
-    const auto skipBlanks = [&] {
-        while (i < tag.size() && isBlank(i))
-            ++i;
-    };
-    skipBlanks();
-    while (i < tag.size()) {
-        QString pair;
-        if (tag[i] == QLatin1Char('"')) {
-            for (++i; i < tag.size(); ++i) {
-                if (tag[i] != QLatin1Char('"')) {
-                    pair += tag[i];
-                } else if (i + 1 < tag.size() && tag[i + 1] == QLatin1Char('"')) {
-                    pair += QLatin1Char('"');
-                    ++i;
-                } else {
-                    ++i;
-                    break;
-                }
-            }
-        } else {
-            const int start = i;
-            while (i < tag.size() && !isBlank(i) && tag[i] != QLatin1Char(','))
-                ++i;
-            pair = tag.mid(start, i - start);
-        }
-        pairs += pair;
-        skipBlanks();
-        if (i < tag.size() && tag[i] == QLatin1Char(',')) ++i;
-        skipBlanks();
-    }
-    return pairs;
-}
-
-QString UrlOf(const QString& tag) {
-    if (tag.isEmpty()) return QString();
-    const QString key = QStringLiteral("url=");
-    for (const QString& pair : TagPairs(tag))
-        if (pair.startsWith(key, Qt::CaseInsensitive)) return pair.mid(key.size());
-    return QString();
 }
 
 // The link reading rule: the bookmark part (after the first "#", at most 255
@@ -254,7 +196,8 @@ QTextCharFormat TDocumentBuilder::CharFormat(const TFontObj& run) const {
     if (font.Color != clBlack) format.setForeground(QtColor(font.Color));
     if (run.IsLink())
         SetItemTag(format,
-                   TagPair(QStringLiteral("url"), LinkUrlFromRtf(FromCp(run.LinkTarget.str()))));
+                   RV_CreatePropertyStr(QStringLiteral("url"),
+                                        LinkUrlFromRtf(FromCp(run.LinkTarget.str())), QString()));
     return format;
 }
 
@@ -722,7 +665,7 @@ void TModelBuilder::AddBlock(const QTextBlock& block, TCell& container) {
         if (IsCheckpoint(charFormat)) continue;
         TMyFont font = Font(charFormat);
         font.PreFormatted = preFormatted_;
-        const TSharedText link(ToCp(UrlOf(ItemTagOf(charFormat))));
+        const TSharedText link(ToCp(RV_GetItemProperty(ItemTagOf(charFormat), QStringLiteral("url"))));
         const QString text = fragment.text();
         for (int i = 0; i < text.size();) {
             if (text[i] == QChar::LineSeparator) {
