@@ -2,6 +2,7 @@
 // a main base, a "LangBases" group with a scrambled companion-file base, and
 // a kvel.ini naming the group and the companion key.
 #include "PackFixture.h"
+#include "RunTool.h"
 
 #include "bases/BookBase.h"
 #include "bases/Catalogue.h"
@@ -15,29 +16,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
-#include <sys/wait.h>
 
 using kvelo::testing::TempDir;
 using nlohmann::json;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readFile(const std::string& path) {
-    const auto bytes = kvelo::ReadWholeFile(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    kvelo::WriteFileAtomic(path, text.data(), text.size());
-}
+using kvelo::testing::readFile;
+using kvelo::testing::RunResult;
+using kvelo::testing::writeFile;
 
 class QueryTest : public ::testing::Test {
 protected:
@@ -75,16 +64,7 @@ protected:
                                     "' XDG_CONFIG_HOME='" + dir.File("config") +
                                     "' '" KVELO_QUERY_EXE "' --root '" + root + "' " + args +
                                     " 2>'" + errPath + "'";
-        RunResult result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            result.out.append(buffer, n);
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errPath);
-        return result;
+        return kvelo::testing::runShell(command, errPath);
     }
 };
 

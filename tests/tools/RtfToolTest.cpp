@@ -1,32 +1,21 @@
 // kvelo-rtf run as a program: the editor's conversions between RTF and the
 // native format, and "text" over both kinds of body.
 #include "PackFixture.h"
+#include "RunTool.h"
 
 #include "platform/Streams.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <sys/wait.h>
 
 using kvelo::testing::TempDir;
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-std::string readFile(const std::string& path) {
-    const auto bytes = kvelo::ReadWholeFile(path);
-    return {bytes.begin(), bytes.end()};
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    kvelo::WriteFileAtomic(path, text.data(), text.size());
-}
+using kvelo::testing::readFile;
+using kvelo::testing::RunResult;
+using kvelo::testing::writeFile;
 
 // A link into another document's bookmark, a bookmark of its own, a table.
 const std::string kRtf =
@@ -46,16 +35,7 @@ protected:
         const std::string command = "cd '" + dir.Path() +
                                     "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
                                     KVELO_RTF_EXE "' " + args + " 2>'" + errPath + "'";
-        RunResult result;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return result;
-        char buffer[4096];
-        while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            result.out.append(buffer, n);
-        const int status = pclose(pipe);
-        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = readFile(errPath);
-        return result;
+        return kvelo::testing::runShell(command, errPath);
     }
 };
 
